@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QObject>
+#include <QSize>
+
+class QQmlEngine;
+class QJSEngine;
+
+namespace vidora {
+
+// Screen sizes are given for a 1920 x 1080 design canvas. Sizes scale with the
+// smaller of the two axis factors; text scales with the window width.
+class DesignCanvas : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(int designWidth READ designWidth CONSTANT)
+    Q_PROPERTY(int designHeight READ designHeight CONSTANT)
+    Q_PROPERTY(qreal windowWidth READ windowWidth WRITE setWindowWidth NOTIFY scaleChanged)
+    Q_PROPERTY(qreal windowHeight READ windowHeight WRITE setWindowHeight NOTIFY scaleChanged)
+    Q_PROPERTY(qreal scale READ scale NOTIFY scaleChanged)
+    Q_PROPERTY(qreal textScale READ textScale NOTIFY scaleChanged)
+public:
+    explicit DesignCanvas(QSize design = {1920, 1080}, QObject *parent = nullptr);
+
+    static DesignCanvas *instance();
+    static void setInstance(DesignCanvas *canvas);
+    static DesignCanvas *create(QQmlEngine *, QJSEngine *);
+
+    int designWidth() const { return design_.width(); }
+    int designHeight() const { return design_.height(); }
+    qreal windowWidth() const { return width_; }
+    qreal windowHeight() const { return height_; }
+    void setWindowWidth(qreal w);
+    void setWindowHeight(qreal h);
+    qreal scale() const;
+    qreal textScale() const;
+
+Q_SIGNALS:
+    void scaleChanged();
+
+private:
+    QSize design_;
+    qreal width_;
+    qreal height_;
+};
+
+} // namespace vidora

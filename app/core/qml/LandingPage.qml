@@ -1,0 +1,17 @@
+import QtQuick
+import Vidora
+
+// Shown for a moment at start; its controller moves on to "/home".
+RoutePage {
+    LandingController {
+        navigator: Navigator
+    }
+
+    Text {
+        anchors.centerIn: parent
+        text: AppShell.title
+        color: Theme.accent
+        font.pixelSize: Math.max(16, 96 * DesignCanvas.textScale)
+        font.bold: true
+    }
+}

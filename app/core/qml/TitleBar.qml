@@ -1,0 +1,56 @@
+import QtQuick
+import Vidora
+import QtQuick.Controls
+
+// A title bar with the default back button (the common back action) and a title.
+Rectangle {
+    id: bar
+    property string title
+    property bool showBack: true
+    objectName: "titleBar"
+    height: 96 * DesignCanvas.scale
+    color: "#262626"
+
+    Item {
+        id: backButton
+        objectName: "backButton"
+        visible: bar.showBack
+        width: AppShell.backTapSize * DesignCanvas.scale * 2
+        height: width
+        anchors.left: parent.left
+        anchors.leftMargin: 24 * DesignCanvas.scale
+        anchors.verticalCenter: parent.verticalCenter
+        Accessible.role: Accessible.Button
+        Accessible.name: "back"
+        Accessible.onPressAction: AppShell.back()
+
+        Image {
+            anchors.centerIn: parent
+            width: AppShell.backIconSize * DesignCanvas.scale * 2
+            height: width
+            sourceSize: Qt.size(48, 48)
+            source: AppShell.backIcon
+        }
+        MouseArea {
+            anchors.fill: parent
+            cursorShape: Qt.PointingHandCursor
+            onClicked: AppShell.back()
+        }
+    }
+
+    Text {
+        objectName: "titleText"
+        anchors.left: backButton.visible ? backButton.right : parent.left
+        anchors.leftMargin: 24 * DesignCanvas.scale
+        anchors.right: parent.right
+        anchors.rightMargin: 24 * DesignCanvas.scale
+        anchors.verticalCenter: parent.verticalCenter
+        text: bar.title
+        color: "white"
+        font.pixelSize: Math.max(10, 36 * DesignCanvas.textScale)
+        font.bold: true
+        maximumLineCount: 2
+        wrapMode: Text.Wrap
+        elide: Text.ElideRight
+    }
+}

@@ -1,0 +1,6 @@
+import QtQuick
+import QtWebView
+
+WebView {
+    objectName: "webContent"
+}

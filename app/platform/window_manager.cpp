@@ -1,0 +1,66 @@
+#include "window_manager.h"
+
+#include <QScreen>
+#include <QWindow>
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace vidora {
+
+WindowManager::WindowManager(QWindow *window, QObject *parent)
+    : QObject(parent)
+    , window_(window)
+{
+}
+
+QCoro::Task<> WindowManager::ensureInitialized()
+{
+    if (!window_)
+        throw std::runtime_error("window manager: no main window");
+    co_return;
+}
+
+QCoro::Task<> WindowManager::waitUntilReadyToShow(WindowOptions options)
+{
+    if (!window_)
+        throw std::runtime_error("window manager: no main window");
+    QWindow *w = window_;
+    // Leave full screen, un-maximise, restore from minimised.
+    w->setWindowStates(Qt::WindowNoState);
+    if (options.size.isValid())
+        w->resize(options.size);
+    if (options.center) {
+        if (QScreen *screen = w->screen())
+            w->setPosition(centredPosition(screen->availableGeometry(), w->size()));
+    }
+    if (options.minimumSize.isValid())
+        w->setMinimumSize(options.minimumSize);
+    co_return;
+}
+
+void WindowManager::show()
+{
+    if (!window_)
+        throw std::runtime_error("window manager: no main window");
+    if (window_->windowStates() & Qt::WindowMinimized)
+        window_->setWindowStates(window_->windowStates() & ~Qt::WindowMinimized);
+    window_->show();
+}
+
+void WindowManager::focus()
+{
+    if (!window_)
+        throw std::runtime_error("window manager: no main window");
+    window_->raise();
+    window_->requestActivate();
+}
+
+QPoint WindowManager::centredPosition(const QRect &available, const QSize &size)
+{
+    const int x = available.x() + (available.width() - size.width()) / 2;
+    const int y = available.y() + (available.height() - size.height()) / 2;
+    return {std::max(available.x(), x), std::max(available.y(), y)};
+}
+
+} // namespace vidora

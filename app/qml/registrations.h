@@ -1,0 +1,58 @@
+#pragma once
+
+// QML names of the C++ types of the subsystem libraries. The types stay free of QML
+// macros so that the libraries build and test without the QML module.
+
+#include "core/app_shell.h"
+#include "core/design_canvas.h"
+#include "core/landing_controller.h"
+#include "core/navigator.h"
+#include "core/theme.h"
+
+#include <QtQml/qqml.h>
+
+namespace vidora::qml {
+
+struct NavigatorForeign {
+    Q_GADGET
+    QML_FOREIGN(vidora::Navigator)
+    QML_NAMED_ELEMENT(Navigator)
+    QML_SINGLETON
+public:
+    static vidora::Navigator *create(QQmlEngine *e, QJSEngine *j) { return vidora::Navigator::create(e, j); }
+};
+
+struct AppShellForeign {
+    Q_GADGET
+    QML_FOREIGN(vidora::AppShell)
+    QML_NAMED_ELEMENT(AppShell)
+    QML_SINGLETON
+public:
+    static vidora::AppShell *create(QQmlEngine *e, QJSEngine *j) { return vidora::AppShell::create(e, j); }
+};
+
+struct DesignCanvasForeign {
+    Q_GADGET
+    QML_FOREIGN(vidora::DesignCanvas)
+    QML_NAMED_ELEMENT(DesignCanvas)
+    QML_SINGLETON
+public:
+    static vidora::DesignCanvas *create(QQmlEngine *e, QJSEngine *j) { return vidora::DesignCanvas::create(e, j); }
+};
+
+struct ThemeForeign {
+    Q_GADGET
+    QML_FOREIGN(vidora::Theme)
+    QML_NAMED_ELEMENT(Theme)
+    QML_SINGLETON
+public:
+    static vidora::Theme *create(QQmlEngine *e, QJSEngine *j) { return vidora::Theme::create(e, j); }
+};
+
+struct LandingControllerForeign {
+    Q_GADGET
+    QML_FOREIGN(vidora::LandingController)
+    QML_NAMED_ELEMENT(LandingController)
+};
+
+} // namespace vidora::qml

@@ -1,0 +1,63 @@
+// The vidora executable: the composition root. It creates the application and the
+// QML engine, the services and platform components, registers the native plug-ins,
+// loads the main window and starts the application logic.
+
+#include "exit_signals.h"
+#include "plugin_registrant.h"
+
+#include "core/app_startup.h"
+#include "core/theme.h"
+#include "logging/app_log.h"
+#include "logging/app_logger.h"
+#include "platform/display_sleep_lock.h"
+
+#include <QCommandLineParser>
+#include <QGuiApplication>
+#include <QQmlApplicationEngine>
+#include <QQuickStyle>
+#include <QQuickWindow>
+#include <QtQml/qqmlextensionplugin.h>
+
+#include <cstdio>
+
+Q_IMPORT_QML_PLUGIN(VidoraPlugin)
+
+int main(int argc, char *argv[])
+{
+    QGuiApplication::setApplicationName(QStringLiteral("Vidora"));
+    QGuiApplication::setOrganizationName(QStringLiteral("Vidora"));
+    QGuiApplication::setOrganizationDomain(QStringLiteral("app.vidora"));
+    QGuiApplication::setApplicationVersion(QStringLiteral(VIDORA_VERSION));
+    QGuiApplication app(argc, argv);
+    app.setProperty("buildNumber", QStringLiteral(VIDORA_BUILD_NUMBER));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Vidora: a capture station for USB cameras"));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    parser.process(app);
+
+    vidora::installExitSignalHandlers();
+    QQuickStyle::setStyle(QStringLiteral("Basic"));
+
+    int exitCode = 0;
+    {
+        vidora::AppServices services(vidora::DisplaySleepLock::create());
+        services.theme().applyApplicationFont();
+
+        QQmlApplicationEngine engine;
+        vidora::registerGeneratedPlugins();
+        engine.load(QUrl(QStringLiteral("qrc:/Vidora/Main.qml")));
+        auto *window = engine.rootObjects().isEmpty() ? nullptr
+                                                      : qobject_cast<QQuickWindow *>(engine.rootObjects().constFirst());
+        if (!window) {
+            std::fprintf(stderr, "vidora: the main window could not be loaded\n");
+            return 1;
+        }
+        vidora::appMain(engine, *window, services);
+        exitCode = QGuiApplication::exec();
+        vidora::appLog(QStringLiteral("[Runner] exit with code %1").arg(exitCode));
+    }
+    vidora::AppLogger::shutdown();
+    return exitCode;
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+#include <vector>
+
+namespace vidora {
+
+// One native plug-in: the key it registers under (its class name) and how.
+struct PluginRegistration {
+    QString key;
+    std::function<void()> registerPlugin;
+};
+
+// The native plug-ins of this build in their fixed registration order. The camera,
+// device-information, package-information, preferences, video, display-sleep and
+// window roles are served in-process by the platform components; the plug-ins listed
+// here speak to the application over their method channels.
+std::vector<PluginRegistration> generatedPluginRegistrations();
+
+// Registers every plug-in in order; answers the keys registered.
+std::vector<QString> registerGeneratedPlugins();
+
+} // namespace vidora
