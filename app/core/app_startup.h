@@ -2,6 +2,8 @@
 
 #include "app_config.h"
 
+#include "platform/display_sleep_lock.h"
+
 #include <qcoro/qcorotask.h>
 
 #include <memory>
@@ -13,7 +15,6 @@ namespace vidora {
 
 class AppShell;
 class DesignCanvas;
-class DisplaySleepLock;
 class Navigator;
 class RouteChangeObserver;
 class Theme;

@@ -31,8 +31,8 @@ QCoro::Task<> WindowManager::waitUntilReadyToShow(WindowOptions options)
     if (options.size.isValid())
         w->resize(options.size);
     if (options.center) {
-        if (QScreen *screen = w->screen())
-            w->setPosition(centredPosition(screen->availableGeometry(), w->size()));
+        centre();
+        centreWhenShown_ = true;
     }
     if (options.minimumSize.isValid())
         w->setMinimumSize(options.minimumSize);
@@ -46,6 +46,19 @@ void WindowManager::show()
     if (window_->windowStates() & Qt::WindowMinimized)
         window_->setWindowStates(window_->windowStates() & ~Qt::WindowMinimized);
     window_->show();
+    // Frame margins are known once the window is mapped: centre the frame again.
+    if (centreWhenShown_) {
+        centreWhenShown_ = false;
+        centre();
+    }
+}
+
+void WindowManager::centre()
+{
+    // The frame, title bar included, is what the user sees centred.
+    if (QScreen *screen = window_ ? window_->screen() : nullptr)
+        window_->setFramePosition(
+            centredPosition(screen->availableGeometry(), window_->size().grownBy(window_->frameMargins())));
 }
 
 void WindowManager::focus()

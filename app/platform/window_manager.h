@@ -41,7 +41,10 @@ public:
     static QPoint centredPosition(const QRect &available, const QSize &size);
 
 private:
+    void centre();
+
     QPointer<QWindow> window_;
+    bool centreWhenShown_ = false;
 };
 
 } // namespace vidora

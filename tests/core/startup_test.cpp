@@ -1,0 +1,159 @@
+#include "event_loop.h"
+
+#include "core/app_shell.h"
+#include "core/app_startup.h"
+#include "core/app_zone.h"
+#include "core/navigator.h"
+#include "core/preferences.h"
+#include "logging/app_log.h"
+#include "platform/preference_store.h"
+#include "platform/window_manager.h"
+
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QScreen>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QtQml/qqmlextensionplugin.h>
+
+#include <qcoro/qcorotimer.h>
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+Q_IMPORT_QML_PLUGIN(VidoraPlugin)
+
+using namespace vidora;
+using vidora::test::spinUntil;
+
+namespace {
+
+// Runs a task to completion on the event loop; rethrows what escaped it.
+void runTask(QCoro::Task<> task)
+{
+    bool done = false;
+    std::exception_ptr error;
+    auto wrapper = [](QCoro::Task<> t, bool &finished, std::exception_ptr &err) -> QCoro::Task<> {
+        try {
+            co_await std::move(t);
+        } catch (...) {
+            err = std::current_exception();
+        }
+        finished = true;
+    };
+    auto running = wrapper(std::move(task), done, error);
+    ASSERT_TRUE(spinUntil([&] { return done; }));
+    if (error)
+        std::rethrow_exception(error);
+}
+
+class StartupTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(configHome.isValid());
+        qputenv("XDG_CONFIG_HOME", configHome.path().toUtf8());
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, configHome.path());
+        Preferences::resetForTests();
+    }
+    void TearDown() override
+    {
+        Preferences::resetForTests();
+        resetFrameworkLogRoutingForTests();
+    }
+
+    QTemporaryDir configHome;
+};
+
+TEST_F(StartupTest, FirstStartEnablesDeviceInformationAndRoutesTheFrameworkLog)
+{
+    AppServices services;
+    ASSERT_FALSE(QSettings().contains("Log.DeviceInfoEnable"));
+    runTask(initServices(AppConfig{}, services));
+
+    QSettings stored;
+    EXPECT_EQ(stored.value("Log.DeviceInfoEnable").toString(), "true");
+    EXPECT_TRUE(frameworkLogRouted());
+    ASSERT_NE(Preferences::current(), nullptr);
+    EXPECT_TRUE(Preferences::current()->boolValue(PreferenceKeys::deviceInfoEnable));
+}
+
+TEST_F(StartupTest, WindowOpensAtItsSizeCentredWithAMinimum)
+{
+    QQuickWindow window;
+    window.setWindowState(Qt::WindowMaximized);
+    WindowManager manager(&window);
+    runTask(setupWindow(manager));
+
+    EXPECT_EQ(window.size(), QSize(1080, 650));
+    EXPECT_EQ(window.minimumSize(), QSize(820, 540));
+    EXPECT_EQ(window.windowStates(), Qt::WindowNoState);
+    EXPECT_TRUE(window.isVisible());
+    const QRect frame = window.frameGeometry();
+    EXPECT_EQ(frame.topLeft(), WindowManager::centredPosition(window.screen()->availableGeometry(), frame.size()));
+}
+
+TEST(WindowPlacement, CentresAndKeepsTheTitleBarOnScreen)
+{
+    EXPECT_EQ(WindowManager::centredPosition(QRect(0, 0, 1920, 1080), QSize(1080, 650)), QPoint(420, 215));
+    EXPECT_EQ(WindowManager::centredPosition(QRect(1920, 25, 1440, 875), QSize(1080, 650)), QPoint(2100, 137));
+    EXPECT_EQ(WindowManager::centredPosition(QRect(0, 0, 800, 600), QSize(1080, 650)), QPoint(0, 0));
+}
+
+TEST_F(StartupTest, LandingGivesWayToHomeAlone)
+{
+    AppServices services;
+    QQmlEngine engine;
+    QQuickWindow window;
+    window.resize(1080, 650);
+
+    std::vector<RouteChangeEvent> events;
+    QObject::connect(&services.routeChanges(), &RouteChangeObserver::routeChanged,
+                     [&](const RouteChangeEvent &e) { events.push_back(e); });
+    mountRoot(engine, window, services);
+    EXPECT_EQ(services.navigator().routes(), QStringList{"/landing"});
+
+    auto *view = window.contentItem()->findChild<QQuickItem *>("navigatorView");
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->property("depth").toInt(), 1);
+
+    ASSERT_TRUE(spinUntil([&] { return services.navigator().currentRoute() == "/home"; }));
+    EXPECT_EQ(services.navigator().routes(), QStringList{"/home"});
+    EXPECT_EQ(view->property("depth").toInt(), 1);
+    auto *page = view->property("currentItem").value<QQuickItem *>();
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->property("routeName").toString(), "/home");
+    EXPECT_EQ(events, (std::vector<RouteChangeEvent>{
+                          {"/landing", "", RouteChangeType::push},
+                          {"/home", "/landing", RouteChangeType::push},
+                          {"/landing", "", RouteChangeType::replace},
+                      }));
+
+    // Going back from "/home" does not return to "/landing".
+    services.shell().back();
+    EXPECT_EQ(services.navigator().routes(), QStringList{"/home"});
+}
+
+TEST(AppZone, ErrorsEscapingAStartedTaskReachTheSinkAndStopThere)
+{
+    std::vector<std::string> caught;
+    setErrorSink([&](const std::string &what) { caught.push_back(what); });
+
+    startDetached([]() -> QCoro::Task<> {
+        throw std::runtime_error("at once");
+        co_return;
+    }());
+    startDetached([]() -> QCoro::Task<> {
+        co_await QCoro::sleepFor(std::chrono::milliseconds(1));
+        throw std::runtime_error("after a wait");
+    }());
+    EXPECT_EQ(caught, std::vector<std::string>{"at once"});
+    ASSERT_TRUE(spinUntil([&] { return caught.size() == 2; }));
+    EXPECT_EQ(caught[1], "after a wait");
+    setErrorSink({});
+}
+
+} // namespace
