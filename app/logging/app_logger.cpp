@@ -10,6 +10,7 @@
 #include <QThread>
 
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <source_location>
 
@@ -76,6 +77,64 @@ bool consoleEchoInstalled()
     return static_cast<bool>(echoSlot());
 }
 
+namespace {
+
+// A queued line, packed into one byte string so that queueing allocates nothing per
+// line: this header, then the tag, message and file bytes. The line is formatted on
+// the writer thread from the time captured at the call.
+struct RecordHeader {
+    int64_t timeUs;
+    int32_t line;
+    uint32_t tagSize;
+    uint32_t messageSize;
+    uint32_t fileSize;
+    uint8_t level;
+};
+
+void appendRecord(std::string &out, LogClock::time_point time, LogLevel level, std::string_view tag,
+                  std::string_view message, std::string_view file, int line)
+{
+    RecordHeader h{};
+    h.timeUs = std::chrono::duration_cast<std::chrono::microseconds>(time.time_since_epoch()).count();
+    h.line = line;
+    h.tagSize = static_cast<uint32_t>(tag.size());
+    h.messageSize = static_cast<uint32_t>(message.size());
+    h.fileSize = static_cast<uint32_t>(file.size());
+    h.level = static_cast<uint8_t>(level);
+    const size_t at = out.size();
+    out.resize(at + sizeof h + tag.size() + message.size() + file.size());
+    char *p = out.data() + at;
+    std::memcpy(p, &h, sizeof h);
+    p += sizeof h;
+    std::memcpy(p, tag.data(), tag.size());
+    p += tag.size();
+    std::memcpy(p, message.data(), message.size());
+    p += message.size();
+    std::memcpy(p, file.data(), file.size());
+}
+
+// Calls `f(header, tag, message, file)` for each record of `records`.
+template<typename F>
+void forEachRecord(const std::string &records, F &&f)
+{
+    size_t at = 0;
+    while (at + sizeof(RecordHeader) <= records.size()) {
+        RecordHeader h;
+        std::memcpy(&h, records.data() + at, sizeof h);
+        at += sizeof h;
+        const char *p = records.data() + at;
+        const std::string_view tag(p, h.tagSize);
+        const std::string_view message(p + h.tagSize, h.messageSize);
+        const std::string_view file(p + h.tagSize + h.messageSize, h.fileSize);
+        at += size_t(h.tagSize) + h.messageSize + h.fileSize;
+        f(h, tag, message, file);
+    }
+}
+
+constexpr auto kLinger = std::chrono::milliseconds(2);
+
+} // namespace
+
 AppLogger::AppLogger(LoggerEnvironment env)
     : env_(std::move(env))
 {
@@ -86,6 +145,7 @@ AppLogger::AppLogger(LoggerEnvironment env)
     if (!env_.deviceInfoEnabled)
         env_.deviceInfoEnabled = [] { return false; };
     logTagEnabled::set(LogTags::storage, true);
+    pending_.reserve(64 * 1024);
     trigger_ = std::make_unique<QObject>();
     writer_ = std::thread([this] { run(); });
 }
@@ -98,11 +158,14 @@ AppLogger::~AppLogger()
 void AppLogger::stop()
 {
     std::lock_guard stopLock(stopMutex_);
+    if (QThread::currentThread() == trigger_->thread())
+        releaseTurn();
     {
         std::lock_guard lock(mutex_);
         stopping_ = true;
     }
     wakeCv_.notify_one();
+    spaceCv_.notify_all();
     if (writer_.joinable() && writer_.get_id() != std::this_thread::get_id())
         writer_.join();
     stopped_.store(true);
@@ -160,61 +223,111 @@ std::optional<LoggerEnvironment> AppLogger::defaultEnvironment()
     return env;
 }
 
+bool AppLogger::onHomeTurn() const
+{
+    if (!env_.batchPerEventLoopTurn || !QCoreApplication::instance())
+        return false;
+    QThread *home = trigger_->thread();
+    return QThread::currentThread() == home && QAbstractEventDispatcher::instance(home) != nullptr;
+}
+
 void AppLogger::log(LogLevel level, std::string_view tag, std::string_view message, std::string_view file, int line)
 {
     if (!logLevelEnabled(level) || !logTagEnabled::value(tag))
         return;
-    std::string text;
-    appendLogLine(text, toLocalTime(env_.clock()), level, tag, message, file, line);
+    const LogClock::time_point now = env_.clock();
 
     if (stopped_.load(std::memory_order_acquire)) {
-        writeSynchronously(std::move(text));
+        std::string record;
+        appendRecord(record, now, level, tag, message, file, line);
+        writeSynchronously(record);
         return;
     }
 
-    bool schedule = false;
-    {
-        std::lock_guard lock(mutex_);
-        pending_.push_back(std::move(text));
-        ++queued_;
-        if (!flushScheduled_) {
-            flushScheduled_ = true;
-            schedule = true;
-        }
-    }
-    if (schedule)
-        requestFlush();
-}
-
-void AppLogger::requestFlush()
-{
-    if (env_.batchPerEventLoopTurn && QCoreApplication::instance()) {
-        QThread *home = trigger_->thread();
-        if (QThread::currentThread() == home && QAbstractEventDispatcher::instance(home)) {
-            // Runs after the current turn, so every line of this turn joins one batch.
-            QMetaObject::invokeMethod(trigger_.get(), [this] { wake(); }, Qt::QueuedConnection);
+    if (onHomeTurn()) {
+        // Lines of this event-loop turn are handed over together when the turn ends,
+        // so the writer gets them as one batch and writes them with one append.
+        appendRecord(turnBuffer_, now, level, tag, message, file, line);
+        ++turnLines_;
+        if (turnBuffer_.size() > kMaxTurnBytes) {
+            releaseTurn();
             return;
         }
+        if (!turnFlushPosted_) {
+            turnFlushPosted_ = true;
+            QMetaObject::invokeMethod(trigger_.get(), [this] { releaseTurn(); }, Qt::QueuedConnection);
+        }
+        return;
     }
-    wake();
+
+    thread_local std::string record;
+    record.clear();
+    appendRecord(record, now, level, tag, message, file, line);
+    enqueue(record);
 }
 
-void AppLogger::wake()
+void AppLogger::enqueue(std::string_view records)
 {
+    bool wake = false;
     {
-        std::lock_guard lock(mutex_);
-        wakeRequested_ = true;
+        std::unique_lock lock(mutex_);
+        if (pending_.size() + records.size() > kMaxPendingBytes && std::this_thread::get_id() != writer_.get_id()) {
+            // The writer fell far behind: wait for it rather than lose lines or let
+            // memory grow without bound.
+            writerSleeping_ = false;
+            wakeCv_.notify_one();
+            spaceCv_.wait(lock, [&] { return pending_.size() + records.size() <= kMaxPendingBytes || stopping_; });
+        }
+        pending_.append(records);
+        ++queued_;
+        ++pendingLines_;
+        // Only a sleeping writer needs a wake-up; a busy or lingering one comes back
+        // for the lines by itself.
+        if (writerSleeping_ && !wakePending_) {
+            wakePending_ = true;
+            wake = true;
+        }
     }
-    wakeCv_.notify_one();
+    if (wake)
+        wakeCv_.notify_one();
+}
+
+void AppLogger::releaseTurn()
+{
+    turnFlushPosted_ = false;
+    if (turnBuffer_.empty())
+        return;
+    bool wake = false;
+    {
+        std::unique_lock lock(mutex_);
+        if (!pending_.empty() && pending_.size() + turnBuffer_.size() > kMaxPendingBytes) {
+            writerSleeping_ = false;
+            wakeCv_.notify_one();
+            spaceCv_.wait(lock, [&] { return pending_.empty() || stopping_; });
+        }
+        pending_.append(turnBuffer_);
+        queued_ += turnLines_;
+        pendingLines_ += turnLines_;
+        if (writerSleeping_ && !wakePending_) {
+            wakePending_ = true;
+            wake = true;
+        }
+    }
+    turnBuffer_.clear();
+    turnLines_ = 0;
+    if (wake)
+        wakeCv_.notify_one();
 }
 
 void AppLogger::flushAndWait()
 {
-    std::unique_lock lock(mutex_);
     if (stopped_.load())
         return;
+    if (QThread::currentThread() == trigger_->thread())
+        releaseTurn();
+    std::unique_lock lock(mutex_);
     const uint64_t target = queued_;
-    wakeRequested_ = true;
+    flushRequested_ = true;
     wakeCv_.notify_one();
     idleCv_.wait(lock, [&] { return (initDone_ && handled_ >= target) || !writer_.joinable(); });
 }
@@ -222,22 +335,40 @@ void AppLogger::flushAndWait()
 void AppLogger::run()
 {
     initialise();
+    std::string batch;
+    batch.reserve(64 * 1024);
     std::unique_lock lock(mutex_);
     initDone_ = true;
     idleCv_.notify_all();
     for (;;) {
-        wakeCv_.wait(lock, [&] { return wakeRequested_ || stopping_; });
-        wakeRequested_ = false;
-        std::vector<std::string> batch;
+        const auto ready = [&] { return !pending_.empty() || stopping_ || flushRequested_; };
+        if (!ready()) {
+            // Linger a moment first: callers logging in a burst find the writer awake
+            // and pay no wake-up.
+            wakeCv_.wait_for(lock, kLinger, ready);
+            if (!ready()) {
+                writerSleeping_ = true;
+                wakeCv_.wait(lock, ready);
+                writerSleeping_ = false;
+            }
+        }
+        wakePending_ = false;
+        flushRequested_ = false;
         batch.swap(pending_);
-        flushScheduled_ = false;
+        spaceCv_.notify_all();
+        const uint64_t lines = pendingLines_;
+        pendingLines_ = 0;
+        const bool last = stopping_ && batch.empty();
         lock.unlock();
+
         if (!batch.empty())
-            flushBatch(batch);
+            processBatch(batch);
+        batch.clear();
+
         lock.lock();
-        handled_ += batch.size();
+        handled_ += lines;
         idleCv_.notify_all();
-        if (stopping_ && pending_.empty())
+        if (last && pending_.empty())
             break;
     }
 }
@@ -247,7 +378,6 @@ void AppLogger::initialise()
     if (env_.deviceInfoEnabled() && env_.loadAppInfo) {
         try {
             appInfo_ = env_.loadAppInfo();
-            appInfoLoaded_ = true;
         } catch (const std::exception &e) {
             report(LogLevel::error, std::string("[AppLogger] package information unavailable: ") + e.what());
         }
@@ -329,22 +459,52 @@ void AppLogger::writeDiagnosticsBlock(const LocalTime &now)
     }
 }
 
-void AppLogger::flushBatch(std::vector<std::string> &batch)
+void AppLogger::processBatch(const std::string &records)
+{
+    // Formatted in slices of about a megabyte, into buffers that keep their capacity:
+    // a large batch then costs no fresh memory and still few appends.
+    constexpr size_t kSliceBytes = 1u << 20;
+    std::string content;
+    std::vector<size_t> lineEnds;
+    content.swap(sliceBuffer_);
+    lineEnds.swap(sliceLineEnds_);
+    content.clear();
+    lineEnds.clear();
+    content.reserve(std::min(records.size() * 2, kSliceBytes + 4096));
+    forEachRecord(records, [&](const RecordHeader &h, std::string_view tag, std::string_view message,
+                               std::string_view file) {
+        const LogClock::time_point time{std::chrono::microseconds(h.timeUs)};
+        appendLogLine(content, toLocalTime(time), static_cast<LogLevel>(h.level), tag, message, file, h.line);
+        lineEnds.push_back(content.size());
+        if (content.size() >= kSliceBytes) {
+            flushLines(content, lineEnds);
+            content.clear();
+            lineEnds.clear();
+        }
+    });
+    if (!content.empty())
+        flushLines(content, lineEnds);
+    content.clear();
+    lineEnds.clear();
+    // Hand the buffers back for the next batch (a nested call may have taken them).
+    if (content.capacity() > sliceBuffer_.capacity()) {
+        sliceBuffer_.swap(content);
+        sliceLineEnds_.swap(lineEnds);
+    }
+}
+
+void AppLogger::flushLines(const std::string &content, const std::vector<size_t> &lineEnds)
 {
     {
         std::lock_guard lock(echoMutex());
         if (echoSlot()) {
-            for (const std::string &line : batch)
-                echoSlot()(trimmed(line));
+            size_t start = 0;
+            for (size_t end : lineEnds) {
+                echoSlot()(trimmed(std::string_view(content).substr(start, end - start)));
+                start = end;
+            }
         }
     }
-    size_t size = 0;
-    for (const std::string &line : batch)
-        size += line.size();
-    std::string content;
-    content.reserve(size);
-    for (const std::string &line : batch)
-        content += line;
     writeContent(content);
 }
 
@@ -403,13 +563,11 @@ void AppLogger::report(LogLevel level, const std::string &message)
     log(level, LogTags::framework, message, here.file_name(), static_cast<int>(here.line()));
 }
 
-void AppLogger::writeSynchronously(std::string line)
+void AppLogger::writeSynchronously(const std::string &record)
 {
     // After stop(): the writer is gone, so late lines are written by the caller.
     std::lock_guard lock(syncWriteMutex_);
-    std::vector<std::string> batch;
-    batch.push_back(std::move(line));
-    flushBatch(batch);
+    processBatch(record);
 }
 
 void AppLogger::spill(const std::string &content)

@@ -74,28 +74,40 @@ public:
     std::string currentFilePath() const;
     uint64_t appendCount() const { return appends_.load(); }
 
+    // Queued bytes beyond which a caller waits for the writer to catch up, so a burst
+    // neither loses lines nor grows memory without bound.
+    static constexpr size_t kMaxPendingBytes = 32u << 20;
+    // Lines of one event-loop turn beyond this size are handed over at once.
+    static constexpr size_t kMaxTurnBytes = 1u << 20;
+
 private:
-    void requestFlush();
-    void wake();
+    void enqueue(std::string_view record);
+    void releaseTurn();
+    bool onHomeTurn() const;
     void run();
     void initialise();
     bool tryInitialiseFiles(bool reportFailure);
-    void flushBatch(std::vector<std::string> &batch);
+    void processBatch(const std::string &records);
+    void flushLines(const std::string &content, const std::vector<size_t> &lineEnds);
     void writeContent(const std::string &content);
     void writeDiagnosticsBlock(const LocalTime &now);
     std::string uniqueFileName(const LocalTime &now);
     void report(LogLevel level, const std::string &message);
-    void writeSynchronously(std::string line);
+    void writeSynchronously(const std::string &record);
     static void spill(const std::string &content);
 
     LoggerEnvironment env_;
 
+    // Shared between callers and the writer, under mutex_.
     mutable std::mutex mutex_;
     std::condition_variable wakeCv_;
     std::condition_variable idleCv_;
-    std::vector<std::string> pending_;
-    bool flushScheduled_ = false;
-    bool wakeRequested_ = false;
+    std::condition_variable spaceCv_;
+    std::string pending_; // packed records, see app_logger.cpp
+    uint64_t pendingLines_ = 0;
+    bool writerSleeping_ = false;
+    bool wakePending_ = false;
+    bool flushRequested_ = false;
     bool stopping_ = false;
     bool initDone_ = false;
     uint64_t queued_ = 0;
@@ -104,13 +116,20 @@ private:
     std::recursive_mutex syncWriteMutex_;
     std::mutex stopMutex_;
 
+    // Lines of the current event-loop turn of the home thread; only that thread
+    // touches them.
+    std::string turnBuffer_;
+    uint64_t turnLines_ = 0;
+    bool turnFlushPosted_ = false;
+
     // Writer-thread state.
     bool filesReady_ = false;
-    bool appInfoLoaded_ = false;
     AppInfo appInfo_;
     std::string dateDirectory_;
     std::string fileName_;
     bool writeFailing_ = false;
+    std::string sliceBuffer_;
+    std::vector<size_t> sliceLineEnds_;
     std::atomic<uint64_t> appends_{0};
     mutable std::mutex pathMutex_;
 

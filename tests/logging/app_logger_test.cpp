@@ -383,4 +383,17 @@ TEST_F(AppLoggerTest, LinesFromOtherThreadsAreAllWritten)
     EXPECT_EQ(linesOf(storage->file(logger->currentFilePath())).size(), 16u + 2000u);
 }
 
+TEST_F(AppLoggerTest, ABurstBeyondTheQueueLimitLosesNoLine)
+{
+    auto logger = makeLogger(true, false);
+    const std::string padding(200, 'x');
+    const int lines = int(AppLogger::kMaxPendingBytes / padding.size()) + 20000;
+    for (int i = 0; i < lines; ++i)
+        logger->log(LogLevel::debug, "Device", padding, "a.cpp", i + 1);
+    logger->stop();
+    const auto written = linesOf(storage->file(logger->currentFilePath()));
+    ASSERT_EQ(written.size(), 16u + size_t(lines));
+    EXPECT_NE(written.back().find("[a.cpp:" + std::to_string(lines) + "]"), std::string::npos);
+}
+
 } // namespace
