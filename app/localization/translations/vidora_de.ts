@@ -1,0 +1,249 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="de" sourcelanguage="en">
+<context>
+    <name></name>
+    <message id="LanguageIntl.cancel">
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message id="LanguageIntl.confirm">
+        <source>Confirm</source>
+        <translation>Bestätigen</translation>
+    </message>
+    <message id="LanguageIntl.camera">
+        <source>Camera</source>
+        <translation>Kamera</translation>
+    </message>
+    <message id="LanguageIntl.setting">
+        <source>Setting</source>
+        <translation>Einstellungen</translation>
+    </message>
+    <message id="LanguageIntl.album">
+        <source>Album</source>
+        <translation>Album</translation>
+    </message>
+    <message id="LanguageIntl.deviceNotConnected">
+        <source>Device not connected</source>
+        <translation>Gerät nicht verbunden</translation>
+    </message>
+    <message id="LanguageIntl.cameraName">
+        <source>Camera Name</source>
+        <translation>Kameraname</translation>
+    </message>
+    <message id="LanguageIntl.cameraSetting">
+        <source>Camera Setting</source>
+        <translation>Kameraeinstellungen</translation>
+    </message>
+    <message id="LanguageIntl.resolution">
+        <source>Resolution</source>
+        <translation>Auflösung</translation>
+    </message>
+    <message id="LanguageIntl.preview">
+        <source>Preview</source>
+        <translation>Vorschau</translation>
+    </message>
+    <message id="LanguageIntl.videoSetting">
+        <source>Video Setting</source>
+        <translation>Videoeinstellungen</translation>
+    </message>
+    <message id="LanguageIntl.about">
+        <source>About</source>
+        <translation>Über</translation>
+    </message>
+    <message id="LanguageIntl.copyright">
+        <source>© 2026 Vidora. All rights reserved.</source>
+        <extracomment>Rights notice of the about card.</extracomment>
+        <translation>© 2026 Vidora. Alle Rechte vorbehalten.</translation>
+    </message>
+    <message id="LanguageIntl.appName">
+        <source>Vidora</source>
+        <translation>Vidora</translation>
+    </message>
+    <message id="LanguageIntl.success">
+        <source>Success</source>
+        <translation>Erfolg</translation>
+    </message>
+    <message id="LanguageIntl.deleteFileSuccess">
+        <source>Delete file success</source>
+        <translation>Datei erfolgreich gelöscht</translation>
+    </message>
+    <message id="LanguageIntl.fail">
+        <source>Fail</source>
+        <translation>Fehlgeschlagen</translation>
+    </message>
+    <message id="LanguageIntl.directoryNotExist">
+        <source>Directory does not exist</source>
+        <translation>Verzeichnis existiert nicht</translation>
+    </message>
+    <message id="LanguageIntl.openDirectoryFail">
+        <source>Open directory failed</source>
+        <translation>Öffnen des Verzeichnisses fehlgeschlagen</translation>
+    </message>
+    <message id="LanguageIntl.noMediaFiles">
+        <source>No media files in the directory</source>
+        <translation>Keine Mediendateien</translation>
+    </message>
+    <message id="LanguageIntl.loadMediaFilesFail">
+        <source>Load media files failed</source>
+        <translation>Laden der Mediendateien fehlgeschlagen</translation>
+    </message>
+    <message id="LanguageIntl.deleteMediaFilesFail">
+        <source>Delete media files failed</source>
+        <translation>Löschen der Mediendateien fehlgeschlagen</translation>
+    </message>
+    <message id="LanguageIntl.deleteFileFail">
+        <source>Delete file failed</source>
+        <translation>Löschen der Datei fehlgeschlagen</translation>
+    </message>
+    <message id="LanguageIntl.notSupportOpenDirectory">
+        <source>Current platform does not support opening directory</source>
+        <translation>Aktuelle Plattform unterstützt das Öffnen des Verzeichnisses nicht</translation>
+    </message>
+    <message id="LanguageIntl.prompt">
+        <source>Prompt</source>
+        <translation>Hinweis</translation>
+    </message>
+    <message id="LanguageIntl.selectFile">
+        <source>Select file</source>
+        <translation>Datei auswählen</translation>
+    </message>
+    <message id="LanguageIntl.confirmDelete">
+        <source>Confirm delete</source>
+        <translation>Löschen bestätigen</translation>
+    </message>
+    <message id="LanguageIntl.confirmDeleteText">
+        <source>Are you sure you want to delete the selected files?
+Deletion cannot be undone!</source>
+        <extracomment>Two lines: the question, a line feed, then the warning.</extracomment>
+        <translation>Sind Sie sicher, dass Sie die ausgewählten Dateien löschen möchten?
+Dieser Vorgang kann nicht rückgängig gemacht werden!</translation>
+    </message>
+    <message id="LanguageIntl.shareMediaFiles">
+        <source>Share media files</source>
+        <translation>Mediendateien teilen</translation>
+    </message>
+    <message id="LanguageIntl.shareMediaFilesSuccess">
+        <source>Share media files success</source>
+        <translation>Teilen erfolgreich</translation>
+    </message>
+    <message id="LanguageIntl.unknownError">
+        <source>Unknown error</source>
+        <translation>Unbekannter Fehler</translation>
+    </message>
+    <message id="LanguageIntl.copySuccess">
+        <source>Copy success</source>
+        <translation>Kopieren erfolgreich</translation>
+    </message>
+    <message id="LanguageIntl.photoLib">
+        <source>Album</source>
+        <translation>Fotoalbum</translation>
+    </message>
+    <message id="LanguageIntl.countPhotos">
+        <source> photo(s)</source>
+        <extracomment>Appended to a number, as in "3 photo(s)". Keep the leading space where the language separates the number from the word.</extracomment>
+        <translation> Foto(s)</translation>
+    </message>
+    <message id="LanguageIntl.countVideos">
+        <source> video(s)</source>
+        <extracomment>Appended to a number, as in "2 video(s)". Keep the leading space where the language separates the number from the word.</extracomment>
+        <translation> Video(s)</translation>
+    </message>
+    <message id="LanguageIntl.selected">
+        <source>Selected</source>
+        <translation>Ausgewählt</translation>
+    </message>
+    <message id="LanguageIntl.refresh">
+        <source>Refresh</source>
+        <translation>Aktualisieren</translation>
+    </message>
+    <message id="LanguageIntl.firstFile">
+        <source>First file</source>
+        <translation>Erste Datei</translation>
+    </message>
+    <message id="LanguageIntl.lastFile">
+        <source>Last file</source>
+        <translation>Letzte Datei</translation>
+    </message>
+    <message id="LanguageIntl.noMediaFilesInDirectory">
+        <source>No media files in the directory</source>
+        <translation>Keine Mediendateien im Verzeichnis</translation>
+    </message>
+    <message id="LanguageIntl.noDevice">
+        <source>No device</source>
+        <translation>Kein Gerät</translation>
+    </message>
+    <message id="LanguageIntl.recordSuccessSaving">
+        <source>Saving...</source>
+        <translation>Speichern...</translation>
+    </message>
+    <message id="LanguageIntl.pleaseInsertDevice">
+        <source>Please insert the device first!</source>
+        <translation>Bitte zuerst das Gerät einstecken!</translation>
+    </message>
+    <message id="LanguageIntl.recordingInProgress">
+        <source>Recording in progress, please stop first!</source>
+        <translation>Aufnahme läuft, bitte zuerst stoppen!</translation>
+    </message>
+    <message id="LanguageIntl.maxRecordingDurationReached">
+        <source>Maximum recording duration reached, recording stopped automatically.</source>
+        <translation>Maximale Aufnahmedauer erreicht, automatisch gestoppt.</translation>
+    </message>
+    <message id="LanguageIntl.deviceInitializing">
+        <source>Device initializing...</source>
+        <translation>Gerät wird initialisiert...</translation>
+    </message>
+    <message id="LanguageIntl.unsupportedDevice">
+        <source>Unsupported device</source>
+        <translation>Nicht unterstütztes Gerät</translation>
+    </message>
+    <message id="LanguageIntl.appVersion">
+        <source>App Version</source>
+        <translation>App-Version</translation>
+    </message>
+    <message id="LanguageIntl.delayInProgress">
+        <source>Delay photo in progress, cannot start recording</source>
+        <translation>Verzögerte Aufnahme läuft, Aufnahme kann nicht gestartet werden</translation>
+    </message>
+    <message id="AppToastIntl.cancel">
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message id="AppToastIntl.confirm">
+        <source>Confirm</source>
+        <translation>Bestätigen</translation>
+    </message>
+    <message id="AppToastIntl.sure">
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message id="AppToastIntl.loading">
+        <source>Loading</source>
+        <translation>Laden</translation>
+    </message>
+    <message id="AppToastIntl.success">
+        <source>Success</source>
+        <translation>Erfolg</translation>
+    </message>
+    <message id="AppToastIntl.error">
+        <source>Error</source>
+        <translation>Fehler</translation>
+    </message>
+    <message id="AppToastIntl.warning">
+        <source>Warning</source>
+        <translation>Warnung</translation>
+    </message>
+    <message id="AppToastIntl.info">
+        <source>Info</source>
+        <translation>Info</translation>
+    </message>
+    <message id="AppToastIntl.modify">
+        <source>Modify</source>
+        <translation>Ändern</translation>
+    </message>
+    <message id="AppToastIntl.enter">
+        <source>Enter</source>
+        <translation>Eingabe</translation>
+    </message>
+</context>
+</TS>

@@ -1,0 +1,249 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="ja" sourcelanguage="en">
+<context>
+    <name></name>
+    <message id="LanguageIntl.cancel">
+        <source>Cancel</source>
+        <translation>キャンセル</translation>
+    </message>
+    <message id="LanguageIntl.confirm">
+        <source>Confirm</source>
+        <translation>かくてい</translation>
+    </message>
+    <message id="LanguageIntl.camera">
+        <source>Camera</source>
+        <translation>カメラ</translation>
+    </message>
+    <message id="LanguageIntl.setting">
+        <source>Setting</source>
+        <translation>設定</translation>
+    </message>
+    <message id="LanguageIntl.album">
+        <source>Album</source>
+        <translation>アルバム</translation>
+    </message>
+    <message id="LanguageIntl.deviceNotConnected">
+        <source>Device not connected</source>
+        <translation>デバイスが接続されていません</translation>
+    </message>
+    <message id="LanguageIntl.cameraName">
+        <source>Camera Name</source>
+        <translation>カメラ名</translation>
+    </message>
+    <message id="LanguageIntl.cameraSetting">
+        <source>Camera Setting</source>
+        <translation>カメラ設定</translation>
+    </message>
+    <message id="LanguageIntl.resolution">
+        <source>Resolution</source>
+        <translation>解像度</translation>
+    </message>
+    <message id="LanguageIntl.preview">
+        <source>Preview</source>
+        <translation>プレビュー</translation>
+    </message>
+    <message id="LanguageIntl.videoSetting">
+        <source>Video Setting</source>
+        <translation>ビデオ設定</translation>
+    </message>
+    <message id="LanguageIntl.about">
+        <source>About</source>
+        <translation>約</translation>
+    </message>
+    <message id="LanguageIntl.copyright">
+        <source>© 2026 Vidora. All rights reserved.</source>
+        <extracomment>Rights notice of the about card.</extracomment>
+        <translation>© 2026 Vidora. 無断転載を禁じます。</translation>
+    </message>
+    <message id="LanguageIntl.appName">
+        <source>Vidora</source>
+        <translation>Vidora</translation>
+    </message>
+    <message id="LanguageIntl.success">
+        <source>Success</source>
+        <translation>成功</translation>
+    </message>
+    <message id="LanguageIntl.deleteFileSuccess">
+        <source>Delete file success</source>
+        <translation>ファイルを削除しました</translation>
+    </message>
+    <message id="LanguageIntl.fail">
+        <source>Fail</source>
+        <translation>失敗</translation>
+    </message>
+    <message id="LanguageIntl.directoryNotExist">
+        <source>Directory does not exist</source>
+        <translation>ディレクトリが存在しません</translation>
+    </message>
+    <message id="LanguageIntl.openDirectoryFail">
+        <source>Open directory failed</source>
+        <translation>ディレクトリを開く失敗しました</translation>
+    </message>
+    <message id="LanguageIntl.noMediaFiles">
+        <source>No media files in the directory</source>
+        <translation>ディレクトリにメディアファイルが存在しません</translation>
+    </message>
+    <message id="LanguageIntl.loadMediaFilesFail">
+        <source>Load media files failed</source>
+        <translation>メディアファイルをロードする失敗しました</translation>
+    </message>
+    <message id="LanguageIntl.deleteMediaFilesFail">
+        <source>Delete media files failed</source>
+        <translation>メディアファイルを削除する失敗しました</translation>
+    </message>
+    <message id="LanguageIntl.deleteFileFail">
+        <source>Delete file failed</source>
+        <translation>ファイルを削除する失敗しました</translation>
+    </message>
+    <message id="LanguageIntl.notSupportOpenDirectory">
+        <source>Current platform does not support opening directory</source>
+        <translation>現在のプラットフォームはディレクトリを開くサポートを提供しません</translation>
+    </message>
+    <message id="LanguageIntl.prompt">
+        <source>Prompt</source>
+        <translation>提示</translation>
+    </message>
+    <message id="LanguageIntl.selectFile">
+        <source>Select file</source>
+        <translation>ファイルを選択してください</translation>
+    </message>
+    <message id="LanguageIntl.confirmDelete">
+        <source>Confirm delete</source>
+        <translation>削除を確認しますか？</translation>
+    </message>
+    <message id="LanguageIntl.confirmDeleteText">
+        <source>Are you sure you want to delete the selected files?
+Deletion cannot be undone!</source>
+        <extracomment>Two lines: the question, a line feed, then the warning.</extracomment>
+        <translation>本当に削除しますか？
+削除後は復元できません。</translation>
+    </message>
+    <message id="LanguageIntl.shareMediaFiles">
+        <source>Share media files</source>
+        <translation>メディアファイルを共有します</translation>
+    </message>
+    <message id="LanguageIntl.shareMediaFilesSuccess">
+        <source>Share media files success</source>
+        <translation>メディアファイルを共有しました</translation>
+    </message>
+    <message id="LanguageIntl.unknownError">
+        <source>Unknown error</source>
+        <translation>未知エラー</translation>
+    </message>
+    <message id="LanguageIntl.copySuccess">
+        <source>Copy success</source>
+        <translation>コピー成功</translation>
+    </message>
+    <message id="LanguageIntl.photoLib">
+        <source>Album</source>
+        <translation>写真アルバム</translation>
+    </message>
+    <message id="LanguageIntl.countPhotos">
+        <source> photo(s)</source>
+        <extracomment>Appended to a number, as in "3 photo(s)". Keep the leading space where the language separates the number from the word.</extracomment>
+        <translation>写真</translation>
+    </message>
+    <message id="LanguageIntl.countVideos">
+        <source> video(s)</source>
+        <extracomment>Appended to a number, as in "2 video(s)". Keep the leading space where the language separates the number from the word.</extracomment>
+        <translation>ビデオ</translation>
+    </message>
+    <message id="LanguageIntl.selected">
+        <source>Selected</source>
+        <translation>選択中</translation>
+    </message>
+    <message id="LanguageIntl.refresh">
+        <source>Refresh</source>
+        <translation>再試行</translation>
+    </message>
+    <message id="LanguageIntl.firstFile">
+        <source>First file</source>
+        <translation>最初のファイル</translation>
+    </message>
+    <message id="LanguageIntl.lastFile">
+        <source>Last file</source>
+        <translation>最後のファイル</translation>
+    </message>
+    <message id="LanguageIntl.noMediaFilesInDirectory">
+        <source>No media files in the directory</source>
+        <translation>ディレクトリにメディアファイルが存在しません</translation>
+    </message>
+    <message id="LanguageIntl.noDevice">
+        <source>No device</source>
+        <translation>デバイスが接続されていません</translation>
+    </message>
+    <message id="LanguageIntl.recordSuccessSaving">
+        <source>Saving...</source>
+        <translation>保存中...</translation>
+    </message>
+    <message id="LanguageIntl.pleaseInsertDevice">
+        <source>Please insert the device first!</source>
+        <translation>デバイスを挿入してください！</translation>
+    </message>
+    <message id="LanguageIntl.recordingInProgress">
+        <source>Recording in progress, please stop first!</source>
+        <translation>録画中です。先に録画を停止してください！</translation>
+    </message>
+    <message id="LanguageIntl.maxRecordingDurationReached">
+        <source>Maximum recording duration reached, recording stopped automatically.</source>
+        <translation>最大録画時間に達しました。録画が自動停止されました。</translation>
+    </message>
+    <message id="LanguageIntl.deviceInitializing">
+        <source>Device initializing...</source>
+        <translation>デバイス初期化中...</translation>
+    </message>
+    <message id="LanguageIntl.unsupportedDevice">
+        <source>Unsupported device</source>
+        <translation>サポートされていないデバイス</translation>
+    </message>
+    <message id="LanguageIntl.appVersion">
+        <source>App Version</source>
+        <translation>アプリバージョン</translation>
+    </message>
+    <message id="LanguageIntl.delayInProgress">
+        <source>Delay photo in progress, cannot start recording</source>
+        <translation>遅延撮影中、録画を開始できません</translation>
+    </message>
+    <message id="AppToastIntl.cancel">
+        <source>Cancel</source>
+        <translation>取り消します</translation>
+    </message>
+    <message id="AppToastIntl.confirm">
+        <source>Confirm</source>
+        <translation>確認します</translation>
+    </message>
+    <message id="AppToastIntl.sure">
+        <source>OK</source>
+        <translation>確認します</translation>
+    </message>
+    <message id="AppToastIntl.loading">
+        <source>Loading</source>
+        <translation>ロード中です</translation>
+    </message>
+    <message id="AppToastIntl.success">
+        <source>Success</source>
+        <translation>成功です</translation>
+    </message>
+    <message id="AppToastIntl.error">
+        <source>Error</source>
+        <translation>失敗です</translation>
+    </message>
+    <message id="AppToastIntl.warning">
+        <source>Warning</source>
+        <translation>警告します</translation>
+    </message>
+    <message id="AppToastIntl.info">
+        <source>Info</source>
+        <translation>情報です</translation>
+    </message>
+    <message id="AppToastIntl.modify">
+        <source>Modify</source>
+        <translation>変更</translation>
+    </message>
+    <message id="AppToastIntl.enter">
+        <source>Enter</source>
+        <translation>入力します</translation>
+    </message>
+</context>
+</TS>
