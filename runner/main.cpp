@@ -46,6 +46,8 @@ int main(int argc, char *argv[])
         services.theme().applyApplicationFont();
 
         QQmlApplicationEngine engine;
+        // The module's files live under qrc:/Vidora/.
+        engine.addImportPath(QStringLiteral("qrc:/"));
         vidora::registerGeneratedPlugins();
         engine.load(QUrl(QStringLiteral("qrc:/Vidora/Main.qml")));
         auto *window = engine.rootObjects().isEmpty() ? nullptr

@@ -4,6 +4,8 @@
 #include "app_zone.h"
 #include "design_canvas.h"
 #include "navigator.h"
+#include "overlay_service.h"
+#include "tap_gate.h"
 #include "preferences.h"
 #include "theme.h"
 
@@ -34,8 +36,14 @@ AppServices::AppServices(std::unique_ptr<DisplaySleepLock> sleepLock)
     , shell_(std::make_unique<AppShell>(navigator_.get()))
     , canvas_(std::make_unique<DesignCanvas>(appConfig().designCanvas))
     , theme_(std::make_unique<Theme>())
+    , overlay_(std::make_unique<OverlayService>())
+    , tapGate_(std::make_unique<TapGate>())
     , sleepLock_(std::move(sleepLock))
 {
+    OverlayService::setInstance(overlay_.get());
+    TapGate::setInstance(tapGate_.get());
+    overlay_->setNavigator(navigator_.get());
+    shell_->setOverlayCloser([overlay = overlay_.get()] { return overlay->handleBackRequest(); });
     Navigator::setInstance(navigator_.get());
     AppShell::setInstance(shell_.get());
     DesignCanvas::setInstance(canvas_.get());
@@ -48,6 +56,8 @@ AppServices::~AppServices()
     AppShell::setInstance(nullptr);
     DesignCanvas::setInstance(nullptr);
     Theme::setInstance(nullptr);
+    OverlayService::setInstance(nullptr);
+    TapGate::setInstance(nullptr);
 }
 
 void AppServices::setWindowManager(std::unique_ptr<WindowManager> manager)
@@ -93,7 +103,7 @@ QCoro::Task<> initServices(AppConfig config, AppServices &services)
     setAppConfig(std::move(config));
     if (services.sleepLock())
         services.sleepLock()->keepAwake();
-    // The toast and dialog layer reads its views from appConfig().dialog when it mounts.
+    services.overlay().configureDefaults(OverlayDefaults{});
     co_await Preferences::obtain();
 
     // Device and package information, side by side; the device facts are only read.
@@ -130,8 +140,8 @@ void mountRoot(QQmlEngine &engine, QQuickWindow &window, AppServices &services)
     root->setParentItem(window.contentItem());
     component.completeCreate();
 
-    // Navigator observers, in order: the toast layer's own (installed with it), then
-    // the route-change broadcast.
+    // Navigator observers, in order: the toast layer's own, then the route-change broadcast.
+    services.navigator().addObserver(&services.overlay());
     services.navigator().addObserver(&services.routeChanges());
     services.navigator().mount(routeName(AppRouters::landing));
 }

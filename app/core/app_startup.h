@@ -16,6 +16,8 @@ namespace vidora {
 class AppShell;
 class DesignCanvas;
 class Navigator;
+class OverlayService;
+class TapGate;
 class RouteChangeObserver;
 class Theme;
 class WindowManager;
@@ -33,6 +35,8 @@ public:
     AppShell &shell() { return *shell_; }
     DesignCanvas &canvas() { return *canvas_; }
     Theme &theme() { return *theme_; }
+    OverlayService &overlay() { return *overlay_; }
+    TapGate &tapGate() { return *tapGate_; }
     DisplaySleepLock *sleepLock() { return sleepLock_.get(); }
     WindowManager *windowManager() { return windowManager_.get(); }
     void setWindowManager(std::unique_ptr<WindowManager> manager);
@@ -43,6 +47,8 @@ private:
     std::unique_ptr<AppShell> shell_;
     std::unique_ptr<DesignCanvas> canvas_;
     std::unique_ptr<Theme> theme_;
+    std::unique_ptr<OverlayService> overlay_;
+    std::unique_ptr<TapGate> tapGate_;
     std::unique_ptr<DisplaySleepLock> sleepLock_;
     std::unique_ptr<WindowManager> windowManager_;
 };

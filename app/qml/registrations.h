@@ -7,6 +7,8 @@
 #include "core/design_canvas.h"
 #include "core/landing_controller.h"
 #include "core/navigator.h"
+#include "core/overlay_service.h"
+#include "core/tap_gate.h"
 #include "core/theme.h"
 
 #include <QtQml/qqml.h>
@@ -47,6 +49,36 @@ struct ThemeForeign {
     QML_SINGLETON
 public:
     static vidora::Theme *create(QQmlEngine *e, QJSEngine *j) { return vidora::Theme::create(e, j); }
+};
+
+struct OverlayForeign {
+    Q_GADGET
+    QML_FOREIGN(vidora::OverlayService)
+    QML_NAMED_ELEMENT(Overlay)
+    QML_SINGLETON
+public:
+    static vidora::OverlayService *create(QQmlEngine *e, QJSEngine *j) { return vidora::OverlayService::create(e, j); }
+};
+
+struct TapGateForeign {
+    Q_GADGET
+    QML_FOREIGN(vidora::TapGate)
+    QML_NAMED_ELEMENT(TapGate)
+    QML_SINGLETON
+public:
+    static vidora::TapGate *create(QQmlEngine *e, QJSEngine *j) { return vidora::TapGate::create(e, j); }
+};
+
+struct NotificationModelForeign {
+    Q_GADGET
+    QML_FOREIGN(vidora::NotificationModel)
+    QML_ANONYMOUS
+};
+
+struct DialogModelForeign {
+    Q_GADGET
+    QML_FOREIGN(vidora::DialogModel)
+    QML_ANONYMOUS
 };
 
 struct LandingControllerForeign {

@@ -17,9 +17,7 @@ Item {
         anchors.fill: parent
     }
 
-    Item {
-        id: overlayLayer
-        objectName: "overlayLayer"
+    OverlayLayer {
         anchors.fill: parent
         z: 100
     }

@@ -1,0 +1,51 @@
+#include "tap_gate.h"
+
+#include <QJSEngine>
+
+namespace vidora {
+
+namespace {
+TapGate *gGate = nullptr;
+}
+
+TapGate::TapGate(QObject *parent)
+    : QObject(parent)
+{
+    elapsed_.start();
+    clock_ = [this] { return elapsed_.elapsed(); };
+}
+
+TapGate *TapGate::instance()
+{
+    return gGate;
+}
+
+void TapGate::setInstance(TapGate *gate)
+{
+    gGate = gate;
+}
+
+TapGate *TapGate::create(QQmlEngine *, QJSEngine *)
+{
+    Q_ASSERT(gGate);
+    QJSEngine::setObjectOwnership(gGate, QJSEngine::CppOwnership);
+    return gGate;
+}
+
+void TapGate::setClock(std::function<qint64()> clock)
+{
+    clock_ = std::move(clock);
+    hasAccepted_ = false;
+}
+
+bool TapGate::accept()
+{
+    const qint64 now = clock_();
+    if (hasAccepted_ && now - lastAccepted_ < kIntervalMs)
+        return false;
+    hasAccepted_ = true;
+    lastAccepted_ = now;
+    return true;
+}
+
+} // namespace vidora

@@ -1,0 +1,240 @@
+#include "event_loop.h"
+
+#include "core/app_startup.h"
+#include "core/overlay_service.h"
+#include "core/tap_gate.h"
+
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+using namespace vidora;
+using vidora::test::spinUntil;
+
+namespace {
+
+struct TimeCase {
+    int length;
+    int base;
+    const char *language;
+    int expectedMs;
+};
+
+TEST(DisplayTime, GrowsPerCharacterBeyondTenAndIsCapped)
+{
+    const TimeCase cases[] = {
+        {10, 2000, "en", 2000}, {40, 2000, "en", 2600}, {40, 2000, "zh", 5000}, {200, 2000, "de", 5000},
+        {11, 1000, "en", 1020}, {11, 1000, "zh", 1200}, {0, 1000, "fr", 1000},
+    };
+    for (const TimeCase &c : cases) {
+        EXPECT_EQ(displayTime(QString(c.length, QLatin1Char('a')), c.base, QLatin1String(c.language)), c.expectedMs)
+            << c.length << " chars, " << c.language;
+    }
+}
+
+TEST(SaveProgressText, RoundsToWholePercentAndIsEmptyAtZero)
+{
+    EXPECT_EQ(saveProgressText(0.0), "");
+    EXPECT_EQ(saveProgressText(std::numeric_limits<double>::quiet_NaN()), "");
+    EXPECT_EQ(saveProgressText(0.004), "0%");
+    EXPECT_EQ(saveProgressText(0.5), "50%");
+    EXPECT_EQ(saveProgressText(0.996), "100%");
+    EXPECT_EQ(saveProgressText(1.0), "100%");
+}
+
+TEST(Overlay, ToastsAreShownOneAfterAnother)
+{
+    OverlayService overlay;
+    overlay.setLanguageProvider([] { return QStringLiteral("en"); });
+    QStringList seen;
+    QObject::connect(&overlay, &OverlayService::toastChanged, [&] {
+        const QString entry = (overlay.toastVisible() ? QStringLiteral("show ") : QStringLiteral("hide ")) +
+                              overlay.toastText();
+        if (seen.isEmpty() || seen.last() != entry)
+            seen << entry;
+    });
+    overlay.showToast("one");
+    overlay.showToast("two");
+    overlay.showToast("three");
+    EXPECT_EQ(overlay.toastText(), "one");
+    EXPECT_EQ(overlay.pendingToasts(), 2);
+
+    ASSERT_TRUE(spinUntil([&] { return seen.size() == 6; }, 10000));
+    EXPECT_EQ(seen, (QStringList{"show one", "hide one", "show two", "hide two", "show three", "hide three"}));
+}
+
+TEST(Overlay, NotificationsAreIndependent)
+{
+    OverlayService overlay;
+    overlay.showNotification(NotificationKind::success, "saved");
+    overlay.showNotification(NotificationKind::failure, "failed");
+    EXPECT_EQ(overlay.notifications()->texts(), (QStringList{"saved", "failed"}));
+    // A back request leaves notifications alone.
+    EXPECT_FALSE(overlay.handleBackRequest());
+    EXPECT_EQ(overlay.notifications()->rowCount(), 2);
+}
+
+TEST(Overlay, DialogsAnswerByButtonOrTagAndHoldBackRequests)
+{
+    OverlayService overlay;
+    std::optional<bool> answer;
+    auto ask = [&]() -> QCoro::Task<> { answer = co_await overlay.showConfirmDialog(true, "Delete?", "Sure?"); };
+    auto running = ask();
+    ASSERT_TRUE(overlay.isOpen(DialogTags::confirm));
+
+    EXPECT_TRUE(overlay.handleBackRequest()); // consumed, not closed
+    EXPECT_TRUE(overlay.isOpen(DialogTags::confirm));
+    overlay.closeDialog("not_open"); // nothing happens
+    EXPECT_FALSE(answer.has_value());
+
+    const int id = overlay.dialogs()->top()->id;
+    overlay.finishDialog(id, true);
+    ASSERT_TRUE(spinUntil([&] { return answer.has_value(); }));
+    EXPECT_TRUE(*answer);
+    EXPECT_FALSE(overlay.isOpen(DialogTags::confirm));
+
+    answer.reset();
+    auto second = ask();
+    overlay.closeDialog(DialogTags::confirm);
+    ASSERT_TRUE(spinUntil([&] { return answer.has_value(); }));
+    EXPECT_FALSE(*answer);
+
+    overlay.showLoading();
+    EXPECT_TRUE(overlay.handleBackRequest());
+    EXPECT_FALSE(overlay.loadingVisible());
+    EXPECT_FALSE(overlay.handleBackRequest());
+}
+
+TEST(Overlay, PopupsCloseWithTheirRoute)
+{
+    Navigator navigator;
+    OverlayService overlay;
+    overlay.setNavigator(&navigator);
+    navigator.addObserver(&overlay);
+    navigator.mount("/home");
+    navigator.push("/setting");
+
+    std::optional<QVariant> chosen;
+    auto pick = [&]() -> QCoro::Task<> {
+        chosen = co_await overlay.showAttachedPopup(nullptr, QUrl("qrc:/none.qml"), "resolution_popup");
+    };
+    auto running = pick();
+    ASSERT_TRUE(overlay.isOpen("resolution_popup"));
+    navigator.pop();
+    ASSERT_TRUE(spinUntil([&] { return chosen.has_value(); }));
+    EXPECT_FALSE(chosen->isValid());
+    EXPECT_FALSE(overlay.isOpen("resolution_popup"));
+}
+
+// The layer as drawn: QML on the offscreen platform.
+class OverlayView : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        window.resize(1080, 650);
+        engine.addImportPath(QStringLiteral("qrc:/"));
+        QQmlComponent component(&engine);
+        component.setData("import QtQuick\nimport Vidora\nItem { anchors.fill: parent\n OverlayLayer { anchors.fill: parent } }",
+                          QUrl("qrc:/test/OverlayHost.qml"));
+        root = qobject_cast<QQuickItem *>(component.create());
+        ASSERT_NE(root, nullptr) << component.errorString().toStdString();
+        root->setParentItem(window.contentItem());
+        window.show();
+    }
+    void TearDown() override { delete root; }
+
+    // Searches the visual tree: items made by a Repeater or Loader hang there, not
+    // always among the QObject children.
+    static QQuickItem *findItem(QQuickItem *item, const QString &name)
+    {
+        if (item->objectName() == name)
+            return item;
+        for (QQuickItem *child : item->childItems()) {
+            if (QQuickItem *found = findItem(child, name))
+                return found;
+        }
+        return nullptr;
+    }
+    QQuickItem *find(const char *name) { return findItem(root, QLatin1String(name)); }
+    void click(QQuickItem *item)
+    {
+        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+        QTest::mouseClick(&window, Qt::LeftButton, {}, centre.toPoint());
+    }
+
+    AppServices services;
+    QQmlEngine engine;
+    QQuickWindow window;
+    QQuickItem *root = nullptr;
+};
+
+TEST_F(OverlayView, ConfirmWithoutCancelHasOneFullWidthButton)
+{
+    std::optional<bool> answer;
+    auto ask = [&]() -> QCoro::Task<> {
+        answer = co_await services.overlay().showConfirmDialog(false, "Please insert a device");
+    };
+    auto running = ask();
+    QQuickItem *button = nullptr;
+    ASSERT_TRUE(spinUntil([&] { return (button = find("confirmButton")) != nullptr; }));
+    QQuickItem *box = find("confirmBox");
+    ASSERT_NE(box, nullptr);
+    EXPECT_FALSE(find("cancelButton")->isVisible());
+    EXPECT_DOUBLE_EQ(button->width(), box->width());
+    EXPECT_FALSE(find("confirmContent")->isVisible());
+
+    click(button);
+    ASSERT_TRUE(spinUntil([&] { return answer.has_value(); }));
+    EXPECT_TRUE(*answer);
+    EXPECT_EQ(find("confirmDialog"), nullptr);
+}
+
+TEST_F(OverlayView, SaveProgressPrintsRoundedPercent)
+{
+    services.overlay().showSaveProgress(0.004);
+    QQuickItem *text = nullptr;
+    ASSERT_TRUE(spinUntil([&] { return (text = find("saveProgressText")) != nullptr; }));
+    EXPECT_EQ(text->property("text").toString(), "0%");
+    services.overlay().setSaveProgress(0.996);
+    EXPECT_EQ(text->property("text").toString(), "100%");
+    services.overlay().setSaveProgress(0.0);
+    EXPECT_EQ(text->property("text").toString(), "");
+    services.overlay().closeDialog(DialogTags::saveProgress);
+    EXPECT_TRUE(spinUntil([&] { return find("saveProgressDialog") == nullptr; }));
+}
+
+TEST_F(OverlayView, TwoTapsWithinHalfASecondActOnce)
+{
+    qint64 now = 10'000;
+    services.tapGate().setClock([&] { return now; });
+    QQmlComponent component(&engine);
+    component.setData("import QtQuick\nimport Vidora\nRow {\n property int taps: 0\n"
+                      " TapArea { objectName: \"first\"; width: 100; height: 100; onTapped: parent.taps++ }\n"
+                      " TapArea { objectName: \"second\"; width: 100; height: 100; onTapped: parent.taps++ }\n}",
+                      QUrl("qrc:/test/Taps.qml"));
+    auto *row = qobject_cast<QQuickItem *>(component.create());
+    ASSERT_NE(row, nullptr) << component.errorString().toStdString();
+    row->setParentItem(window.contentItem());
+    row->setZ(1000);
+    auto *first = row->findChild<QQuickItem *>("first");
+    auto *second = row->findChild<QQuickItem *>("second");
+
+    click(first);
+    now += 499;
+    click(second);
+    EXPECT_EQ(row->property("taps").toInt(), 1);
+    now += 1;
+    click(second);
+    EXPECT_EQ(row->property("taps").toInt(), 2);
+    delete row;
+}
+
+} // namespace
