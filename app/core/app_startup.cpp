@@ -9,6 +9,8 @@
 #include "preferences.h"
 #include "theme.h"
 
+#include "localization/app_locale.h"
+#include "localization/localization.h"
 #include "logging/app_log.h"
 #include "logging/app_logger.h"
 #include "logging/log_filters.h"
@@ -38,11 +40,14 @@ AppServices::AppServices(std::unique_ptr<DisplaySleepLock> sleepLock)
     , theme_(std::make_unique<Theme>())
     , overlay_(std::make_unique<OverlayService>())
     , tapGate_(std::make_unique<TapGate>())
+    , localization_(std::make_unique<Localization>())
     , sleepLock_(std::move(sleepLock))
 {
     OverlayService::setInstance(overlay_.get());
     TapGate::setInstance(tapGate_.get());
     overlay_->setNavigator(navigator_.get());
+    overlay_->setLanguageProvider([l10n = localization_.get()] { return l10n->languageCode(); });
+    Localization::setInstance(localization_.get());
     shell_->setOverlayCloser([overlay = overlay_.get()] { return overlay->handleBackRequest(); });
     Navigator::setInstance(navigator_.get());
     AppShell::setInstance(shell_.get());
@@ -58,6 +63,7 @@ AppServices::~AppServices()
     Theme::setInstance(nullptr);
     OverlayService::setInstance(nullptr);
     TapGate::setInstance(nullptr);
+    Localization::setInstance(nullptr);
 }
 
 void AppServices::setWindowManager(std::unique_ptr<WindowManager> manager)
@@ -129,6 +135,12 @@ QCoro::Task<> setupWindow(WindowManager &windowManager)
 
 void mountRoot(QQmlEngine &engine, QQuickWindow &window, AppServices &services)
 {
+    // Locale and catalogue first, so the first page is built in the user's language.
+    services.localization().setEngine(&engine);
+    const QLocale locale = appConfig().appLocale();
+    services.localization().apply(locale);
+    appLog(QStringLiteral("[AppRoot] locale %1, texts in %2").arg(locale.name(), services.localization().languageCode()));
+
     QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/Vidora/AppRoot.qml")));
     QObject *object = component.beginCreate(engine.rootContext());
     auto *root = qobject_cast<QQuickItem *>(object);
@@ -165,6 +177,7 @@ void appMain(QQmlEngine &engine, QQuickWindow &window, AppServices &services)
 {
     enableStartupLogTags();
     AppConfig config;
+    config.appLocale = [] { return appLocale(); };
     installLoggerEnvironment();
     startDetached(startUp(std::move(config), engine, window, services));
 }

@@ -15,6 +15,7 @@ namespace vidora {
 
 class AppShell;
 class DesignCanvas;
+class Localization;
 class Navigator;
 class OverlayService;
 class TapGate;
@@ -37,6 +38,7 @@ public:
     Theme &theme() { return *theme_; }
     OverlayService &overlay() { return *overlay_; }
     TapGate &tapGate() { return *tapGate_; }
+    Localization &localization() { return *localization_; }
     DisplaySleepLock *sleepLock() { return sleepLock_.get(); }
     WindowManager *windowManager() { return windowManager_.get(); }
     void setWindowManager(std::unique_ptr<WindowManager> manager);
@@ -49,6 +51,7 @@ private:
     std::unique_ptr<Theme> theme_;
     std::unique_ptr<OverlayService> overlay_;
     std::unique_ptr<TapGate> tapGate_;
+    std::unique_ptr<Localization> localization_;
     std::unique_ptr<DisplaySleepLock> sleepLock_;
     std::unique_ptr<WindowManager> windowManager_;
 };

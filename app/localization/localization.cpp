@@ -3,6 +3,7 @@
 #include "logging/app_log.h"
 
 #include <QCoreApplication>
+#include <QJSEngine>
 #include <QQmlEngine>
 #include <QTranslator>
 
@@ -17,6 +18,27 @@ Localization::Localization(const QString &catalogueDirectory, QObject *parent)
     : QObject(parent)
     , catalogueDirectory_(catalogueDirectory)
 {
+}
+
+namespace {
+Localization *gLocalization = nullptr;
+}
+
+Localization *Localization::instance()
+{
+    return gLocalization;
+}
+
+void Localization::setInstance(Localization *localization)
+{
+    gLocalization = localization;
+}
+
+Localization *Localization::create(QQmlEngine *, QJSEngine *)
+{
+    Q_ASSERT(gLocalization);
+    QJSEngine::setObjectOwnership(gLocalization, QJSEngine::CppOwnership);
+    return gLocalization;
 }
 
 Localization::~Localization()

@@ -12,6 +12,7 @@
 #include <optional>
 
 class QQmlEngine;
+class QJSEngine;
 class QTranslator;
 
 namespace vidora {
@@ -45,6 +46,11 @@ public:
     // Reads the catalogues vidora_<code>.qm from `catalogueDirectory` instead.
     explicit Localization(const QString &catalogueDirectory, QObject *parent = nullptr);
     ~Localization() override;
+
+    // The instance QML reads, set by the application's services.
+    static Localization *instance();
+    static void setInstance(Localization *localization);
+    static Localization *create(QQmlEngine *, QJSEngine *);
 
     // The engine whose bindings are refreshed when a locale is applied; may be null.
     void setEngine(QQmlEngine *engine);

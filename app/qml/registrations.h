@@ -10,6 +10,7 @@
 #include "core/overlay_service.h"
 #include "core/tap_gate.h"
 #include "core/theme.h"
+#include "localization/localization.h"
 
 #include <QtQml/qqml.h>
 
@@ -79,6 +80,15 @@ struct DialogModelForeign {
     Q_GADGET
     QML_FOREIGN(vidora::DialogModel)
     QML_ANONYMOUS
+};
+
+struct LocalizationForeign {
+    Q_GADGET
+    QML_FOREIGN(vidora::Localization)
+    QML_NAMED_ELEMENT(Localization)
+    QML_SINGLETON
+public:
+    static vidora::Localization *create(QQmlEngine *e, QJSEngine *j) { return vidora::Localization::create(e, j); }
 };
 
 struct LandingControllerForeign {

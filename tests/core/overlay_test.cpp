@@ -3,6 +3,7 @@
 #include "core/app_startup.h"
 #include "core/overlay_service.h"
 #include "core/tap_gate.h"
+#include "localization/localization.h"
 
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -178,6 +179,8 @@ protected:
 
 TEST_F(OverlayView, ConfirmWithoutCancelHasOneFullWidthButton)
 {
+    services.localization().setEngine(&engine);
+    ASSERT_TRUE(services.localization().apply(QLocale(QLocale::English, QLocale::UnitedStates)));
     std::optional<bool> answer;
     auto ask = [&]() -> QCoro::Task<> {
         answer = co_await services.overlay().showConfirmDialog(false, "Please insert a device");
@@ -190,6 +193,11 @@ TEST_F(OverlayView, ConfirmWithoutCancelHasOneFullWidthButton)
     EXPECT_FALSE(find("cancelButton")->isVisible());
     EXPECT_DOUBLE_EQ(button->width(), box->width());
     EXPECT_FALSE(find("confirmContent")->isVisible());
+    EXPECT_EQ(find("confirmButtonText")->property("text").toString(), "OK");
+
+    // The same dialog in Chinese: the default confirm label follows the language.
+    ASSERT_TRUE(services.localization().apply(QLocale(QLocale::Chinese, QLocale::China)));
+    EXPECT_EQ(find("confirmButtonText")->property("text").toString(), QString::fromUtf8("确认"));
 
     click(button);
     ASSERT_TRUE(spinUntil([&] { return answer.has_value(); }));

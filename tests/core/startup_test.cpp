@@ -5,6 +5,8 @@
 #include "core/app_zone.h"
 #include "core/navigator.h"
 #include "core/preferences.h"
+#include "localization/app_locale.h"
+#include "localization/localization.h"
 #include "logging/app_log.h"
 #include "platform/preference_store.h"
 #include "platform/window_manager.h"
@@ -135,6 +137,37 @@ TEST_F(StartupTest, LandingGivesWayToHomeAlone)
     // Going back from "/home" does not return to "/landing".
     services.shell().back();
     EXPECT_EQ(services.navigator().routes(), QStringList{"/home"});
+}
+
+TEST_F(StartupTest, HomeSpeaksTheStoredLanguage)
+{
+    const std::pair<const char *, const char *> cases[] = {
+        {"zh", "暂无设备"}, {"en", "No device"}, {"ja", "デバイスが接続されていません"}, {"de", "Kein Gerät"},
+        {"it", "Nessun dispositivo"}, {"fr", "Aucun appareil"}, {"es", "Sin dispositivo"},
+    };
+    for (const auto &[language, noDevice] : cases) {
+        QSettings().setValue("SpKeys.app_language", language);
+        AppConfig config;
+        config.appLocale = [] { return appLocale(); };
+        setAppConfig(config);
+
+        AppServices services;
+        QQmlEngine engine;
+        engine.addImportPath(QStringLiteral("qrc:/"));
+        QQuickWindow window;
+        window.resize(1080, 650);
+        mountRoot(engine, window, services);
+        ASSERT_TRUE(spinUntil([&] { return services.navigator().currentRoute() == "/home"; }));
+
+        auto *view = window.contentItem()->findChild<QQuickItem *>("navigatorView");
+        auto *home = view->property("currentItem").value<QQuickItem *>();
+        ASSERT_NE(home, nullptr);
+        auto *status = home->findChild<QQuickItem *>("homeStatus");
+        ASSERT_NE(status, nullptr);
+        EXPECT_EQ(status->property("text").toString(), QString::fromUtf8(noDevice)) << language;
+        EXPECT_EQ(services.localization().languageCode(), QLatin1String(language));
+    }
+    setAppConfig(AppConfig{});
 }
 
 TEST(AppZone, ErrorsEscapingAStartedTaskReachTheSinkAndStopThere)

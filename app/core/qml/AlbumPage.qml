@@ -1,13 +1,12 @@
 import QtQuick
 import Vidora
 
-// Placeholder until the screen is built.
+// The album screen's frame until its content arrives.
 RoutePage {
     TitleBar {
         anchors.top: parent.top
         anchors.left: parent.left
         anchors.right: parent.right
-        showBack: true
-        title: AppShell.title
+        title: qsTrId("LanguageIntl.album")
     }
 }

@@ -21,7 +21,7 @@ Rectangle {
         anchors.leftMargin: 24 * DesignCanvas.scale
         anchors.verticalCenter: parent.verticalCenter
         Accessible.role: Accessible.Button
-        Accessible.name: "back"
+        Accessible.name: "Back"
         Accessible.onPressAction: AppShell.back()
 
         Image {
