@@ -11,8 +11,8 @@ Rectangle {
     border.color: Theme.accent
     border.width: 2
     y: Overlay.bannerVisible ? 16 : -height - 8
-    visible: y > -height - 8
-    Behavior on y { NumberAnimation { duration: 200 } }
+    visible: Overlay.bannerVisible || slide.running
+    Behavior on y { NumberAnimation { id: slide; duration: 200 } }
     Accessible.role: Accessible.AlertMessage
     Accessible.name: Overlay.bannerTitle + ": " + Overlay.bannerMessage
 

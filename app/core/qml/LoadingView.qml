@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import Vidora
 
 // The loading overlay: a transparent mask that holds input, and a dark box with a
@@ -26,10 +25,10 @@ Item {
             id: content
             anchors.centerIn: parent
             spacing: 14
-            BusyIndicator {
+            Spinner {
+                objectName: "loadingIndicator"
                 anchors.horizontalCenter: parent.horizontalCenter
                 running: loading.visible
-                palette.dark: "white"
             }
             Text {
                 visible: loading.text.length > 0

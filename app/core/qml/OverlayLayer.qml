@@ -58,7 +58,7 @@ Item {
         objectName: "notifications"
         z: 300
         anchors.top: parent.top
-        anchors.topMargin: 24
+        anchors.topMargin: Overlay.bannerVisible ? banner.height + 32 : 24
         anchors.horizontalCenter: parent.horizontalCenter
         spacing: 8
         Repeater {
@@ -81,6 +81,7 @@ Item {
     }
 
     Banner {
+        id: banner
         z: 500
         anchors.top: parent.top
         anchors.horizontalCenter: parent.horizontalCenter
