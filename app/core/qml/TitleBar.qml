@@ -15,7 +15,7 @@ Rectangle {
         id: backButton
         objectName: "backButton"
         visible: bar.showBack
-        width: AppShell.backTapSize * DesignCanvas.scale * 2
+        width: AppShell.backTapSize
         height: width
         anchors.left: parent.left
         anchors.leftMargin: 24 * DesignCanvas.scale
@@ -26,7 +26,7 @@ Rectangle {
 
         Image {
             anchors.centerIn: parent
-            width: AppShell.backIconSize * DesignCanvas.scale * 2
+            width: AppShell.backIconSize
             height: width
             sourceSize: Qt.size(48, 48)
             source: AppShell.backIcon
