@@ -1,0 +1,49 @@
+#pragma once
+
+#include "usb_device.h"
+
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace vidora {
+
+class UsbDeviceChannel;
+
+// A device accepted as a camera by its numbers alone.
+struct RequiredDevice {
+    int64_t pid = 0;
+    int64_t vid = 0;
+};
+
+// Lists the USB cameras through the channel client, keeps the required-device list
+// and closes devices.
+class UsbDeviceService
+{
+public:
+    using CameraReleaser = std::function<QCoro::Task<std::optional<bool>>(const UsbDevice &)>;
+
+    explicit UsbDeviceService(UsbDeviceChannel &channel);
+
+    const std::vector<RequiredDevice> &requiredDevices() const { return requiredDevices_; }
+    void setRequiredDevices(std::vector<RequiredDevice> devices) { requiredDevices_ = std::move(devices); }
+
+    // The attached devices that count as cameras (all devices when no required device
+    // is set); none when the plug-in answered null. Channel and type errors propagate.
+    QCoro::Task<std::optional<std::vector<UsbDevice>>> getCameraDevices();
+    bool isCameraDevice(const UsbDevice &device) const;
+    // A camera is released by the camera session; any other device is closed by the plug-in.
+    QCoro::Task<std::optional<bool>> closeDevice(UsbDevice device);
+    void setCameraReleaser(CameraReleaser releaser) { cameraReleaser_ = std::move(releaser); }
+
+    UsbDeviceChannel &channel() { return channel_; }
+
+private:
+    UsbDeviceChannel &channel_;
+    std::vector<RequiredDevice> requiredDevices_;
+    CameraReleaser cameraReleaser_;
+};
+
+} // namespace vidora
