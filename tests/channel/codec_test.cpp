@@ -5,6 +5,8 @@
 #include "channel/codec.h"
 #include "channel/method_codec.h"
 
+#include "value_printer.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>

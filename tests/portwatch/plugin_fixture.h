@@ -10,6 +10,7 @@
 #include "channel/plugin_registry.h"
 
 #include "event_loop.h"
+#include "value_printer.h"
 
 #include <gtest/gtest.h>
 
