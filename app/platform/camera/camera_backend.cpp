@@ -1,0 +1,32 @@
+#include "camera_backend.h"
+
+#include <QDir>
+#include <QStandardPaths>
+
+namespace vidora::camera {
+
+namespace {
+std::unique_ptr<CameraBackend> &slot()
+{
+    static std::unique_ptr<CameraBackend> backend;
+    return backend;
+}
+} // namespace
+
+void CameraBackend::install(std::unique_ptr<CameraBackend> backend)
+{
+    slot() = std::move(backend);
+}
+
+CameraBackend *CameraBackend::installed()
+{
+    return slot().get();
+}
+
+QString stagingRecordingPath()
+{
+    QDir cache(QStandardPaths::writableLocation(QStandardPaths::CacheLocation));
+    return QDir::cleanPath(cache.absoluteFilePath(QStringLiteral("../output.mp4")));
+}
+
+} // namespace vidora::camera

@@ -1,0 +1,110 @@
+#pragma once
+
+// The camera component: list capture devices of kind video, open one, and operate the
+// open camera (preview frames, still photo, recording, zoom, focus, destroy).
+//
+// `CameraBackend` is the factory; the composition root installs one (the GStreamer
+// backend in the application, a fake in tests). `CameraController` is one open camera.
+// Everything here is called on the UI thread, and every signal and callback arrives there.
+
+#include "camera_types.h"
+
+#include <QObject>
+#include <QPointF>
+#include <QPointer>
+
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+#include <memory>
+
+class QVideoSink;
+
+namespace vidora::camera {
+
+// Called once when a recording ends (stopped, or ended by an error), on the UI thread.
+using RecordingFinished = std::function<void(const RecordingResult &)>;
+
+struct RecordingOptions
+{
+    // Where the video is written; empty: the staging file (stagingRecordingPath()).
+    QString outputPath;
+};
+
+class CameraController : public QObject
+{
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    ~CameraController() override = default;
+
+    virtual QString deviceId() const = 0;
+    virtual PictureResolution pictureResolution() const = 0;
+    // The mode the camera streams in; frames, photos and recordings have its size.
+    virtual CameraMode mode() const = 0;
+    // True once the first frame has arrived (the camera is initialised).
+    virtual bool isInitialised() const = 0;
+
+    // Frames go to this sink (at most the latest one per turn of the UI event loop).
+    // The sink is not owned; a destroyed sink is forgotten.
+    virtual void setVideoSink(QVideoSink *sink) = 0;
+
+    // The latest frame of the running stream, at the stream's size, as TIFF bytes.
+    virtual QCoro::Task<PictureResult> takePicture() = 0;
+
+    // Starts writing H.264 video (no audio) in fragmented MP4. `onFinished` is called
+    // once, with the file or an error, when the recording ends.
+    virtual QCoro::Task<StartRecordingResult> startRecording(RecordingOptions options,
+                                                             RecordingFinished onFinished) = 0;
+    // Finishes the file and answers it (path), or an error when no recording ran.
+    virtual QCoro::Task<RecordingResult> stopRecording() = 0;
+    virtual bool isRecording() const = 0;
+    virtual RecordingStats recordingStats() const = 0;
+
+    // Zoom factor from 1.0: the camera's own zoom control where it has one, otherwise a
+    // digital zoom (centre crop scaled back to the stream size) applied alike to the
+    // preview, photos and recordings. Returns at once; false when it cannot be applied.
+    virtual bool setZoom(double factor) = 0;
+    virtual double zoom() const = 0;
+
+    // Focus at a point given as fractions (0..1) of the frame; false where unsupported.
+    virtual bool focusSupported() const = 0;
+    virtual bool setFocusPoint(QPointF point) = 0;
+
+    // Stops the camera and releases the device; a running recording is finished first.
+    virtual QCoro::Task<void> destroy() = 0;
+
+Q_SIGNALS:
+    // The first frame arrived: the camera is initialised with this native frame size.
+    void initialised(QSize nativeSize);
+    // The camera stopped with an error (device gone, pipeline failure).
+    void failed(const QString &message);
+};
+
+class CameraBackend
+{
+public:
+    virtual ~CameraBackend() = default;
+
+    // The capture devices of kind video, virtual cameras included. Never throws; an
+    // empty list when nothing can be listed.
+    virtual QList<CaptureDeviceInfo> listVideoDevices() = 0;
+
+    // Opens the device in the mode the preset selects and starts streaming. Null (and a
+    // log line) for an unknown identifier or a camera that cannot start.
+    virtual std::unique_ptr<CameraController> open(const QString &identifier, PictureResolution preset) = 0;
+
+    // The backend the application uses, installed by the composition root (or a test).
+    // Installing replaces (and deletes) the previous one. Null until installed.
+    static void install(std::unique_ptr<CameraBackend> backend);
+    static CameraBackend *installed();
+};
+
+// The GStreamer backend: v4l2src (Linux) or avfvideosrc (macOS) for real cameras,
+// videotestsrc for virtual ones.
+std::unique_ptr<CameraBackend> createGStreamerCameraBackend();
+
+// "output.mp4" in the parent of the application's cache directory.
+QString stagingRecordingPath();
+
+} // namespace vidora::camera

@@ -1,0 +1,545 @@
+#include "gst_camera_controller.h"
+
+#include "../tiff_writer.h"
+#include "logging/app_log.h"
+
+#include <gst/app/gstappsink.h>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QPointer>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <qcoro/qcorofuture.h>
+#include <qcoro/qcorosignal.h>
+#include <qcoro/qcorotimer.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <stdexcept>
+
+namespace vidora::camera::gst {
+
+namespace {
+
+constexpr auto kDrainTimeout = std::chrono::seconds(10);
+
+ElementPtr makeElement(const char *factory, const char *name = nullptr)
+{
+    ElementPtr element = sinkFloating(gst_element_factory_make(factory, name));
+    if (!element)
+        throw std::runtime_error(std::string("GStreamer element missing: ") + factory);
+    return element;
+}
+
+// The caps the source is asked for: the mode's size, format and frame rate.
+CapsPtr sourceCaps(const CameraMode &mode)
+{
+    int num = 0;
+    int den = 1;
+    gst_util_double_to_fraction(mode.frameRate, &num, &den);
+    if (mode.isCompressed()) {
+        return CapsPtr(gst_caps_new_simple("image/jpeg", "width", G_TYPE_INT, mode.width, "height", G_TYPE_INT,
+                                           mode.height, "framerate", GST_TYPE_FRACTION, num, den, nullptr));
+    }
+    return CapsPtr(gst_caps_new_simple("video/x-raw", "format", G_TYPE_STRING, mode.pixelFormat.toUtf8().constData(),
+                                       "width", G_TYPE_INT, mode.width, "height", G_TYPE_INT, mode.height,
+                                       "framerate", GST_TYPE_FRACTION, num, den, nullptr));
+}
+
+// x264 bitrate in kbit/s: about 0.1 bit per pixel at the frame rate, within 1-20 Mbit/s.
+int encoderBitrate(const CameraMode &mode)
+{
+    const double fps = mode.frameRate > 0 ? mode.frameRate : 30.0;
+    const double kbps = double(mode.width) * mode.height * fps * 0.1 / 1000.0;
+    return int(std::clamp(kbps, 1000.0, 20000.0));
+}
+
+QVideoFrame copyToVideoFrame(GstSample *sample)
+{
+    GstVideoInfo info;
+    if (!gst_video_info_from_caps(&info, gst_sample_get_caps(sample)) ||
+        GST_VIDEO_INFO_FORMAT(&info) != GST_VIDEO_FORMAT_I420)
+        return {};
+    VideoFrameMap in(&info, gst_sample_get_buffer(sample), GST_MAP_READ);
+    if (!in.ok())
+        return {};
+    const int width = GST_VIDEO_INFO_WIDTH(&info);
+    const int height = GST_VIDEO_INFO_HEIGHT(&info);
+    QVideoFrame frame(QVideoFrameFormat(QSize(width, height), QVideoFrameFormat::Format_YUV420P));
+    if (!frame.map(QVideoFrame::WriteOnly))
+        return {};
+    for (int plane = 0; plane < 3; ++plane) {
+        const int rows = plane == 0 ? height : (height + 1) / 2;
+        const int rowBytes = plane == 0 ? width : (width + 1) / 2;
+        const auto *src = static_cast<const uchar *>(GST_VIDEO_FRAME_PLANE_DATA(in.get(), plane));
+        const int srcStride = GST_VIDEO_FRAME_PLANE_STRIDE(in.get(), plane);
+        uchar *dst = frame.bits(plane);
+        const int dstStride = frame.bytesPerLine(plane);
+        for (int y = 0; y < rows; ++y)
+            std::memcpy(dst + std::ptrdiff_t(y) * dstStride, src + std::ptrdiff_t(y) * srcStride, size_t(rowBytes));
+    }
+    frame.unmap();
+    return frame;
+}
+
+PictureResult encodeSampleAsTiff(GstSample *sample)
+{
+    PictureResult result;
+    GstVideoInfo in;
+    if (!gst_video_info_from_caps(&in, gst_sample_get_caps(sample))) {
+        result.error = QStringLiteral("frame without video format");
+        return result;
+    }
+    GstVideoInfo out;
+    gst_video_info_set_format(&out, GST_VIDEO_FORMAT_RGB, GST_VIDEO_INFO_WIDTH(&in), GST_VIDEO_INFO_HEIGHT(&in));
+    out.fps_n = in.fps_n; // the converter wants equal frame rates
+    out.fps_d = in.fps_d;
+    BufferPtr rgb(gst_buffer_new_allocate(nullptr, GST_VIDEO_INFO_SIZE(&out), nullptr));
+    {
+        VideoFrameMap src(&in, gst_sample_get_buffer(sample), GST_MAP_READ);
+        VideoFrameMap dst(&out, rgb.get(), GST_MAP_WRITE);
+        ConverterPtr converter(gst_video_converter_new(&in, &out, nullptr));
+        if (!src.ok() || !dst.ok() || !converter) {
+            result.error = QStringLiteral("frame cannot be converted to RGB");
+            return result;
+        }
+        gst_video_converter_frame(converter.get(), src.get(), dst.get());
+    }
+    VideoFrameMap mapped(&out, rgb.get(), GST_MAP_READ);
+    if (!mapped.ok()) {
+        result.error = QStringLiteral("frame cannot be read");
+        return result;
+    }
+    result.size = QSize(GST_VIDEO_INFO_WIDTH(&out), GST_VIDEO_INFO_HEIGHT(&out));
+    result.tiff = encodeRgbTiff(static_cast<const std::uint8_t *>(GST_VIDEO_FRAME_PLANE_DATA(mapped.get(), 0)),
+                                result.size.width(), result.size.height(),
+                                GST_VIDEO_FRAME_PLANE_STRIDE(mapped.get(), 0));
+    if (result.tiff.isEmpty())
+        result.error = QStringLiteral("TIFF encoding failed");
+    return result;
+}
+
+} // namespace
+
+GstCameraController::GstCameraController(QString identifier, PictureResolution preset, CameraMode mode,
+                                         ElementPtr source, QObject *parent)
+    : CameraController(parent), identifier_(std::move(identifier)), preset_(preset), mode_(std::move(mode)),
+      source_(std::move(source))
+{
+}
+
+GstCameraController::~GstCameraController()
+{
+    // A recording still running keeps what its fragments hold; the pipeline stops here.
+    stopPipeline();
+}
+
+bool GstCameraController::start()
+{
+    try {
+        pipeline_ = sinkFloating(gst_pipeline_new(nullptr));
+        ElementPtr srcCaps = makeElement("capsfilter");
+        g_object_set(srcCaps.get(), "caps", sourceCaps(mode_).get(), nullptr);
+        ElementPtr decoder;
+        if (mode_.isCompressed())
+            decoder = makeElement("jpegdec");
+        ElementPtr convert = makeElement("videoconvert");
+        g_object_set(convert.get(), "n-threads", 2, nullptr);
+        crop_ = makeElement("videocrop");
+        ElementPtr scale = makeElement("videoscale");
+        g_object_set(scale.get(), "n-threads", 2, nullptr);
+        ElementPtr outCaps = makeElement("capsfilter");
+        CapsPtr i420(gst_caps_new_simple("video/x-raw", "format", G_TYPE_STRING, "I420", "width", G_TYPE_INT,
+                                         mode_.width, "height", G_TYPE_INT, mode_.height, "pixel-aspect-ratio",
+                                         GST_TYPE_FRACTION, 1, 1, nullptr));
+        g_object_set(outCaps.get(), "caps", i420.get(), nullptr);
+        tee_ = makeElement("tee");
+        g_object_set(tee_.get(), "allow-not-linked", TRUE, nullptr);
+        ElementPtr previewQueue = makeElement("queue");
+        g_object_set(previewQueue.get(), "leaky", 2 /* downstream */, "max-size-buffers", 2, "max-size-bytes", 0,
+                     "max-size-time", guint64(0), nullptr);
+        ElementPtr appsink = makeElement("appsink");
+        g_object_set(appsink.get(), "sync", FALSE, "max-buffers", 1, "drop", TRUE, "emit-signals", FALSE, nullptr);
+
+        GstBin *bin = GST_BIN(pipeline_.get());
+        std::vector<GstElement *> chain{source_.get(), srcCaps.get()};
+        if (decoder)
+            chain.push_back(decoder.get());
+        for (GstElement *e : {convert.get(), crop_.get(), scale.get(), outCaps.get(), tee_.get()})
+            chain.push_back(e);
+        for (GstElement *e : chain)
+            gst_bin_add(bin, GST_ELEMENT(gst_object_ref(e)));
+        gst_bin_add(bin, GST_ELEMENT(gst_object_ref(previewQueue.get())));
+        gst_bin_add(bin, GST_ELEMENT(gst_object_ref(appsink.get())));
+        for (size_t i = 0; i + 1 < chain.size(); ++i) {
+            if (!gst_element_link(chain[i], chain[i + 1]))
+                throw std::runtime_error("pipeline elements cannot be linked");
+        }
+        if (!gst_element_link_many(tee_.get(), previewQueue.get(), appsink.get(), nullptr))
+            throw std::runtime_error("preview branch cannot be linked");
+
+        GstAppSinkCallbacks callbacks{};
+        callbacks.new_sample = &GstCameraController::onNewSample;
+        gst_app_sink_set_callbacks(GST_APP_SINK(appsink.get()), &callbacks, this, nullptr);
+        BusPtr bus(gst_element_get_bus(pipeline_.get()));
+        gst_bus_set_sync_handler(bus.get(), &GstCameraController::onBusMessage, this, nullptr);
+
+        if (gst_element_set_state(pipeline_.get(), GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE)
+            throw std::runtime_error("camera cannot start streaming");
+        hardwareZoom_ = hardwareZoom(source_.get());
+        appLog(QStringLiteral("[Camera] opened %1 in %2").arg(identifier_, modeText(mode_)));
+        return true;
+    } catch (const std::exception &e) {
+        appLog(QStringLiteral("[Camera] cannot open %1: %2").arg(identifier_, QString::fromUtf8(e.what())), true);
+        stopPipeline();
+        return false;
+    }
+}
+
+void GstCameraController::stopPipeline()
+{
+    if (!pipeline_)
+        return;
+    // Setting NULL waits for the streaming threads, so no callback runs after this.
+    gst_element_set_state(pipeline_.get(), GST_STATE_NULL);
+    BusPtr bus(gst_element_get_bus(pipeline_.get()));
+    gst_bus_set_sync_handler(bus.get(), nullptr, nullptr, nullptr);
+    recording_.reset();
+    tee_.reset();
+    crop_.reset();
+    pipeline_.reset();
+    stopped_ = true;
+    QMutexLocker lock(&frameMutex_);
+    latestSample_.reset();
+    pendingFrame_.reset();
+}
+
+GstFlowReturn GstCameraController::onNewSample(GstAppSink *sink, gpointer self)
+{
+    SamplePtr sample(gst_app_sink_pull_sample(sink));
+    if (sample)
+        static_cast<GstCameraController *>(self)->handleSample(sample.release());
+    return GST_FLOW_OK;
+}
+
+// Streaming thread: keep the sample for a still, copy it for the preview and post one
+// delivery at a time to the UI thread, which shows whichever frame is latest by then.
+void GstCameraController::handleSample(GstSample *raw)
+{
+    SamplePtr sample(raw);
+    QVideoFrame frame = copyToVideoFrame(sample.get());
+    {
+        QMutexLocker lock(&frameMutex_);
+        latestSample_ = std::move(sample);
+        if (frame.isValid())
+            pendingFrame_ = std::move(frame);
+    }
+    if (!framePosted_.exchange(true))
+        QMetaObject::invokeMethod(this, &GstCameraController::deliverFrame, Qt::QueuedConnection);
+}
+
+void GstCameraController::deliverFrame()
+{
+    framePosted_ = false;
+    std::optional<QVideoFrame> frame;
+    {
+        QMutexLocker lock(&frameMutex_);
+        frame.swap(pendingFrame_);
+    }
+    if (!frame)
+        return;
+    if (sink_)
+        sink_->setVideoFrame(*frame);
+    if (!initialised_) {
+        initialised_ = true;
+        Q_EMIT initialised(frame->size());
+    }
+}
+
+GstBusSyncReply GstCameraController::onBusMessage(GstBus *, GstMessage *message, gpointer self)
+{
+    auto *controller = static_cast<GstCameraController *>(self);
+    if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_ERROR) {
+        GError *rawError = nullptr;
+        gchar *rawDebug = nullptr;
+        gst_message_parse_error(message, &rawError, &rawDebug);
+        ErrorPtr error(rawError);
+        CharPtr debug(rawDebug);
+        const QString text = QStringLiteral("%1 (%2)").arg(
+            QString::fromUtf8(error ? error->message : "unknown error"),
+            QString::fromUtf8(GST_OBJECT_NAME(GST_MESSAGE_SRC(message))));
+        QMetaObject::invokeMethod(
+            controller, [controller, text] { controller->handleError(text); }, Qt::QueuedConnection);
+    } else if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_WARNING) {
+        GError *rawError = nullptr;
+        gst_message_parse_warning(message, &rawError, nullptr);
+        ErrorPtr error(rawError);
+        appLog(QStringLiteral("[Camera] warning: %1").arg(QString::fromUtf8(error ? error->message : "")));
+    }
+    return GST_BUS_DROP;
+}
+
+void GstCameraController::handleError(const QString &message)
+{
+    if (stopped_)
+        return;
+    appLog(QStringLiteral("[Camera] %1 stopped: %2").arg(identifier_, message), true);
+    RecordingFinished onFinished;
+    QString path;
+    if (recording_) {
+        onFinished = std::move(recording_->onFinished);
+        path = recording_->path;
+    }
+    stopPipeline();
+    if (onFinished) {
+        RecordingResult result;
+        result.error = CaptureError{QStringLiteral("cameraError"), message, path};
+        onFinished(result);
+    }
+    Q_EMIT failed(message);
+}
+
+QCoro::Task<PictureResult> GstCameraController::takePicture()
+{
+    SamplePtr sample;
+    {
+        QMutexLocker lock(&frameMutex_);
+        if (latestSample_)
+            sample.reset(gst_sample_ref(latestSample_.get()));
+    }
+    if (!sample) {
+        PictureResult none;
+        none.error = stopped_ ? QStringLiteral("camera is closed") : QStringLiteral("no frame yet");
+        appLog(QStringLiteral("[Camera] take picture: %1").arg(none.error), true);
+        co_return none;
+    }
+    // Conversion and encoding run on the thread pool; the sample is shared read-only.
+    std::shared_ptr<GstSample> shared(sample.release(), SampleUnref{});
+    PictureResult result = co_await QtConcurrent::run([shared] { return encodeSampleAsTiff(shared.get()); });
+    if (!result.ok())
+        appLog(QStringLiteral("[Camera] take picture failed: %1").arg(result.error), true);
+    co_return result;
+}
+
+RecordingStats GstCameraController::recordingStats() const
+{
+    if (recording_)
+        return RecordingStats{recording_->framesIn.load(), recording_->framesEncoded.load()};
+    return lastStats_;
+}
+
+QCoro::Task<StartRecordingResult> GstCameraController::startRecording(RecordingOptions options,
+                                                                      RecordingFinished onFinished)
+{
+    StartRecordingResult answer;
+    if (!pipeline_ || stopped_) {
+        answer.error = QStringLiteral("camera is closed");
+    } else if (recording_) {
+        answer.error = QStringLiteral("a recording is already running");
+    }
+    if (!answer.error.isEmpty()) {
+        appLog(QStringLiteral("[Camera] start recording: %1").arg(answer.error), true);
+        co_return answer;
+    }
+    const QString path = options.outputPath.isEmpty() ? stagingRecordingPath() : options.outputPath;
+    try {
+        if (!QDir().mkpath(QFileInfo(path).absolutePath()))
+            throw std::runtime_error("the recording's folder cannot be created");
+        recording_.emplace();
+        Recording &rec = *recording_;
+        rec.path = path;
+        rec.onFinished = std::move(onFinished);
+        rec.queue = makeElement("queue");
+        // Up to a second of frames may wait for the encoder; beyond that frames are
+        // dropped (and counted) rather than stalling the preview.
+        g_object_set(rec.queue.get(), "leaky", 2, "max-size-buffers", 0, "max-size-bytes", 0, "max-size-time",
+                     guint64(GST_SECOND), nullptr);
+        rec.encoder = makeElement("x264enc");
+        gst_util_set_object_arg(G_OBJECT(rec.encoder.get()), "tune", "zerolatency");
+        gst_util_set_object_arg(G_OBJECT(rec.encoder.get()), "speed-preset", "superfast");
+        g_object_set(rec.encoder.get(), "bitrate", guint(encoderBitrate(mode_)), "key-int-max", 30, nullptr);
+        rec.parser = makeElement("h264parse");
+        rec.muxer = makeElement("mp4mux");
+        g_object_set(rec.muxer.get(), "fragment-duration", guint(1000), nullptr);
+        rec.sink = makeElement("filesink");
+        g_object_set(rec.sink.get(), "location", QFile::encodeName(path).constData(), "async", FALSE, nullptr);
+
+        GstBin *bin = GST_BIN(pipeline_.get());
+        for (GstElement *e : {rec.queue.get(), rec.encoder.get(), rec.parser.get(), rec.muxer.get(), rec.sink.get()})
+            gst_bin_add(bin, GST_ELEMENT(gst_object_ref(e)));
+        if (!gst_element_link_many(rec.queue.get(), rec.encoder.get(), rec.parser.get(), rec.muxer.get(),
+                                   rec.sink.get(), nullptr))
+            throw std::runtime_error("recording elements cannot be linked");
+
+        PadPtr queueSink(gst_element_get_static_pad(rec.queue.get(), "sink"));
+        gst_pad_add_probe(
+            queueSink.get(), GST_PAD_PROBE_TYPE_BUFFER,
+            [](GstPad *, GstPadProbeInfo *, gpointer r) {
+                ++static_cast<Recording *>(r)->framesIn;
+                return GST_PAD_PROBE_OK;
+            },
+            &rec, nullptr);
+        PadPtr encoded(gst_element_get_static_pad(rec.encoder.get(), "src"));
+        gst_pad_add_probe(
+            encoded.get(), GST_PAD_PROBE_TYPE_BUFFER,
+            [](GstPad *, GstPadProbeInfo *, gpointer r) {
+                ++static_cast<Recording *>(r)->framesEncoded;
+                return GST_PAD_PROBE_OK;
+            },
+            &rec, nullptr);
+        PadPtr fileSink(gst_element_get_static_pad(rec.sink.get(), "sink"));
+        gst_pad_add_probe(
+            fileSink.get(), GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM,
+            [](GstPad *, GstPadProbeInfo *info, gpointer user) {
+                if (GST_EVENT_TYPE(GST_PAD_PROBE_INFO_EVENT(info)) == GST_EVENT_EOS) {
+                    auto *controller = static_cast<GstCameraController *>(user);
+                    controller->recording_->drained = true;
+                    QMetaObject::invokeMethod(controller, &GstCameraController::recordingDrained,
+                                              Qt::QueuedConnection);
+                }
+                return GST_PAD_PROBE_OK;
+            },
+            this, nullptr);
+
+        for (GstElement *e : {rec.sink.get(), rec.muxer.get(), rec.parser.get(), rec.encoder.get(), rec.queue.get()})
+            gst_element_sync_state_with_parent(e);
+
+        // The file starts at time zero: offset the branch by the running time so far.
+        if (ClockPtr clock{gst_element_get_clock(pipeline_.get())}) {
+            const GstClockTime running = gst_clock_get_time(clock.get()) - gst_element_get_base_time(pipeline_.get());
+            gst_pad_set_offset(queueSink.get(), -gint64(running));
+        }
+        rec.teePad.reset(gst_element_request_pad_simple(tee_.get(), "src_%u"));
+        if (!rec.teePad || gst_pad_link(rec.teePad.get(), queueSink.get()) != GST_PAD_LINK_OK)
+            throw std::runtime_error("recording branch cannot be attached");
+        appLog(QStringLiteral("[Camera] recording %1 to %2").arg(modeText(mode_), path));
+        answer.started = true;
+    } catch (const std::exception &e) {
+        answer.error = QString::fromUtf8(e.what());
+        appLog(QStringLiteral("[Camera] start recording failed: %1").arg(answer.error), true);
+        teardownRecording();
+    }
+    co_return answer;
+}
+
+void GstCameraController::teardownRecording()
+{
+    if (!recording_)
+        return;
+    Recording &rec = *recording_;
+    lastStats_ = RecordingStats{rec.framesIn.load(), rec.framesEncoded.load()};
+    if (rec.teePad && tee_) {
+        gst_element_release_request_pad(tee_.get(), rec.teePad.get());
+    }
+    if (pipeline_) {
+        for (const ElementPtr *e : {&rec.queue, &rec.encoder, &rec.parser, &rec.muxer, &rec.sink}) {
+            if (!*e)
+                continue;
+            gst_element_set_state(e->get(), GST_STATE_NULL);
+            if (GST_OBJECT_PARENT(e->get()) == GST_OBJECT(pipeline_.get()))
+                gst_bin_remove(GST_BIN(pipeline_.get()), e->get());
+        }
+    }
+    recording_.reset();
+}
+
+RecordingResult GstCameraController::finishedResult(const QString &path, bool drained) const
+{
+    RecordingResult result;
+    const QFileInfo info(path);
+    if (info.exists() && info.size() > 0) {
+        result.file = CapturedFile{path, {}};
+        if (!drained)
+            appLog(QStringLiteral("[Camera] recording did not drain in time; %1 keeps its finished fragments")
+                       .arg(path),
+                   true);
+    } else {
+        result.error = CaptureError{QStringLiteral("noFile"), QStringLiteral("the recording wrote no video"), path};
+    }
+    return result;
+}
+
+QCoro::Task<RecordingResult> GstCameraController::stopRecording()
+{
+    if (!recording_ || !pipeline_) {
+        RecordingResult none;
+        none.error = CaptureError{QStringLiteral("notRecording"), QStringLiteral("no recording is running"), {}};
+        appLog(QStringLiteral("[Camera] stop recording: no recording is running"), true);
+        co_return none;
+    }
+    Recording &rec = *recording_;
+    // Detach the branch from the tee when no buffer is passing, then end its stream so
+    // the muxer writes its last fragment.
+    gst_pad_add_probe(
+        rec.teePad.get(), GST_PAD_PROBE_TYPE_IDLE,
+        [](GstPad *pad, GstPadProbeInfo *, gpointer user) {
+            PadPtr peer(gst_pad_get_peer(pad));
+            if (peer) {
+                gst_pad_unlink(pad, peer.get());
+                gst_pad_send_event(peer.get(), gst_event_new_eos());
+            }
+            (void)user;
+            return GST_PAD_PROBE_REMOVE;
+        },
+        nullptr, nullptr);
+
+    if (!rec.drained) {
+        QPointer<GstCameraController> self(this);
+        co_await qCoro(this, &GstCameraController::recordingDrained, kDrainTimeout);
+        if (!self) {
+            co_return RecordingResult{std::nullopt, CaptureError{QStringLiteral("closed"),
+                                                                 QStringLiteral("camera closed while stopping"), {}}};
+        }
+    }
+    if (!recording_) {
+        // The camera failed while the branch drained; its error went to the callback.
+        co_return RecordingResult{std::nullopt, CaptureError{QStringLiteral("cameraError"),
+                                                             QStringLiteral("camera stopped while recording"), {}}};
+    }
+    const bool drained = recording_->drained;
+    const QString path = recording_->path;
+    RecordingFinished onFinished = std::move(recording_->onFinished);
+    teardownRecording();
+    RecordingResult result = finishedResult(path, drained);
+    appLog(QStringLiteral("[Camera] recording stopped: %1 (%2 frames in, %3 encoded)")
+               .arg(result.file ? path : result.error->message)
+               .arg(lastStats_.framesIn)
+               .arg(lastStats_.framesEncoded));
+    if (onFinished)
+        onFinished(result);
+    co_return result;
+}
+
+bool GstCameraController::setZoom(double factor)
+{
+    if (!pipeline_ || !std::isfinite(factor))
+        return false;
+    factor = std::max(1.0, factor);
+    zoom_ = factor;
+    if (hardwareZoom_)
+        return applyHardwareZoom(source_.get(), *hardwareZoom_, factor);
+    // Digital zoom: crop the centre 1/factor of the frame (even sizes for I420); the
+    // scaler brings it back to the stream size.
+    const int keepW = std::max(2, int(std::lround(mode_.width / factor)) & ~1);
+    const int keepH = std::max(2, int(std::lround(mode_.height / factor)) & ~1);
+    const int cropW = mode_.width - keepW;
+    const int cropH = mode_.height - keepH;
+    const int left = (cropW / 2) & ~1;
+    const int top = (cropH / 2) & ~1;
+    g_object_set(crop_.get(), "left", left, "right", cropW - left, "top", top, "bottom", cropH - top, nullptr);
+    return true;
+}
+
+QCoro::Task<void> GstCameraController::destroy()
+{
+    if (recording_)
+        co_await stopRecording();
+    if (pipeline_)
+        appLog(QStringLiteral("[Camera] closed %1").arg(identifier_));
+    stopPipeline();
+}
+
+} // namespace vidora::camera::gst

@@ -1,0 +1,100 @@
+#pragma once
+
+#include "../camera_backend.h"
+#include "gst_handles.h"
+#include "gst_platform.h"
+
+#include <gst/app/gstappsink.h>
+
+#include <QMutex>
+#include <QVideoFrame>
+#include <QVideoSink>
+
+#include <atomic>
+#include <optional>
+
+namespace vidora::camera::gst {
+
+// One open camera: one pipeline.
+//
+//   source ! caps [! jpegdec] ! videoconvert ! videocrop ! videoscale ! I420 WxH ! tee
+//     tee. ! queue (leaky) ! appsink          preview frames; the latest is kept for a still
+//     tee. ! queue ! x264enc ! h264parse ! mp4mux (fragmented) ! filesink   while recording
+//
+// The videocrop/videoscale pair is the digital zoom (passthrough at 1.0).
+class GstCameraController final : public CameraController
+{
+    Q_OBJECT
+public:
+    // `source` is the unlinked source element (v4l2src, avfvideosrc or videotestsrc).
+    GstCameraController(QString identifier, PictureResolution preset, CameraMode mode, ElementPtr source,
+                        QObject *parent = nullptr);
+    ~GstCameraController() override;
+
+    // Builds and starts the pipeline; false (logged) when it cannot.
+    bool start();
+
+    QString deviceId() const override { return identifier_; }
+    PictureResolution pictureResolution() const override { return preset_; }
+    CameraMode mode() const override { return mode_; }
+    bool isInitialised() const override { return initialised_; }
+    void setVideoSink(QVideoSink *sink) override { sink_ = sink; }
+    QCoro::Task<PictureResult> takePicture() override;
+    QCoro::Task<StartRecordingResult> startRecording(RecordingOptions options, RecordingFinished onFinished) override;
+    QCoro::Task<RecordingResult> stopRecording() override;
+    bool isRecording() const override { return recording_.has_value(); }
+    RecordingStats recordingStats() const override;
+    bool setZoom(double factor) override;
+    double zoom() const override { return zoom_; }
+    bool focusSupported() const override { return false; }
+    bool setFocusPoint(QPointF) override { return false; }
+    QCoro::Task<void> destroy() override;
+
+Q_SIGNALS:
+    void recordingDrained();
+
+private:
+    struct Recording
+    {
+        QString path;
+        RecordingFinished onFinished;
+        ElementPtr queue, encoder, parser, muxer, sink;
+        PadPtr teePad;
+        std::atomic<qint64> framesIn{0};
+        std::atomic<qint64> framesEncoded{0};
+        std::atomic<bool> drained{false};
+    };
+
+    static GstFlowReturn onNewSample(GstAppSink *sink, gpointer self);
+    static GstBusSyncReply onBusMessage(GstBus *bus, GstMessage *message, gpointer self);
+    void handleSample(GstSample *sample);
+    void deliverFrame();
+    void handleError(const QString &message);
+    void stopPipeline();
+    void teardownRecording();
+    RecordingResult finishedResult(const QString &path, bool drained) const;
+
+    QString identifier_;
+    PictureResolution preset_;
+    CameraMode mode_;
+    ElementPtr source_;
+    ElementPtr pipeline_;
+    ElementPtr tee_;
+    ElementPtr crop_;
+    std::optional<HardwareZoom> hardwareZoom_;
+    double zoom_ = 1.0;
+    bool initialised_ = false;
+    bool stopped_ = false;
+    QPointer<QVideoSink> sink_;
+
+    // Shared with the streaming thread.
+    QMutex frameMutex_;
+    SamplePtr latestSample_;
+    std::optional<QVideoFrame> pendingFrame_;
+    std::atomic<bool> framePosted_{false};
+
+    std::optional<Recording> recording_;
+    RecordingStats lastStats_;
+};
+
+} // namespace vidora::camera::gst

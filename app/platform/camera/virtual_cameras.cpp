@@ -1,0 +1,124 @@
+#include "virtual_cameras.h"
+
+#include "capture_identifier.h"
+
+#include <QMutex>
+#include <QMutexLocker>
+
+#include <algorithm>
+#include <array>
+#include <set>
+
+namespace vidora::camera {
+
+namespace {
+QMutex gMutex;
+std::set<int> gPlugged;
+
+bool inRange(int number) { return number >= 1 && number <= VirtualCameras::kMaxCameras; }
+
+QList<CameraMode> modesOf(std::initializer_list<QSize> sizes)
+{
+    QList<CameraMode> modes;
+    for (const QSize &s : sizes)
+        modes.append(CameraMode{s.width(), s.height(), QStringLiteral("I420"), 30.0});
+    return modes;
+}
+} // namespace
+
+void VirtualCameras::setCount(int n)
+{
+    n = std::clamp(n, 0, kMaxCameras);
+    QMutexLocker lock(&gMutex);
+    gPlugged.clear();
+    for (int number = 1; number <= n; ++number)
+        gPlugged.insert(number);
+}
+
+int VirtualCameras::plug()
+{
+    QMutexLocker lock(&gMutex);
+    for (int number = 1; number <= kMaxCameras; ++number) {
+        if (gPlugged.insert(number).second)
+            return number;
+    }
+    return 0;
+}
+
+bool VirtualCameras::plug(int number)
+{
+    if (!inRange(number))
+        return false;
+    QMutexLocker lock(&gMutex);
+    return gPlugged.insert(number).second;
+}
+
+bool VirtualCameras::unplug(int number)
+{
+    QMutexLocker lock(&gMutex);
+    return gPlugged.erase(number) > 0;
+}
+
+std::vector<int> VirtualCameras::plugged()
+{
+    QMutexLocker lock(&gMutex);
+    return {gPlugged.begin(), gPlugged.end()};
+}
+
+VirtualCameraIdentity VirtualCameras::identity(int number)
+{
+    VirtualCameraIdentity id;
+    id.number = number;
+    id.vendorId = kVendorId;
+    id.productId = kProductId;
+    id.serial = QStringLiteral("VCAM%1").arg(number, 4, 10, QLatin1Char('0'));
+    id.productName = QStringLiteral("Vidora Virtual Camera %1").arg(number);
+    id.location = 0xFE000000u | (std::uint32_t(number & 0xF) << 20);
+    id.identifier = usbCaptureIdentifier(id.location, id.vendorId, id.productId,
+                                         QStringLiteral("vcam%1").arg(number));
+    return id;
+}
+
+QList<CameraMode> VirtualCameras::modes(int number)
+{
+    switch ((number - 1) % 3) {
+    case 0:
+        return modesOf({QSize(320, 180), QSize(640, 360), QSize(960, 540), QSize(1280, 720), QSize(1920, 1080)});
+    case 1:
+        return modesOf({QSize(320, 240), QSize(640, 480), QSize(800, 600), QSize(1024, 768)});
+    default:
+        return modesOf({QSize(480, 480), QSize(640, 640), QSize(720, 720), QSize(1080, 1080)});
+    }
+}
+
+QList<CaptureDeviceInfo> VirtualCameras::devices()
+{
+    QList<CaptureDeviceInfo> list;
+    for (int number : plugged()) {
+        const VirtualCameraIdentity id = identity(number);
+        list.append(CaptureDeviceInfo{id.identifier, id.productName, modes(number)});
+    }
+    return list;
+}
+
+std::optional<int> VirtualCameras::numberOf(const QString &identifier)
+{
+    for (int number : plugged())
+        if (identity(number).identifier == identifier)
+            return number;
+    return std::nullopt;
+}
+
+int VirtualCameras::testPattern(int number)
+{
+    // smpte, ball, pinwheel, colors, circular: the ball moves by itself, the others scroll.
+    static constexpr std::array<int, 5> kPatterns{0, 18, 21, 24, 11};
+    return kPatterns[std::size_t(number - 1) % kPatterns.size()];
+}
+
+int VirtualCameras::scrollSpeed(int number)
+{
+    return testPattern(number) == 18 ? 0 : 4;
+}
+
+} // namespace vidora::camera

@@ -1,0 +1,61 @@
+#pragma once
+
+// Simulated cameras for machines without one. Camera <n> (numbered from 1) is listed
+// as a test-pattern capture device with the identity the USB plug-in's virtual backend
+// reports for its simulated USB camera <n>, so both sides match like real hardware:
+//
+//   vendor 0x1209, product 0x5643, serial "VCAM<nnnn>", name "Vidora Virtual Camera <n>",
+//   USB location 0xFE000000 | (n << 20), identifier 0xFE<n>0000012095643/vcam<n>
+//
+// Shapes repeat every three cameras: 16:9 modes up to 1920 x 1080, 4:3 modes up to
+// 1024 x 768, square modes up to 1080 x 1080; all at 30 fps. Each camera draws its own
+// pattern with a moving element, so a frozen preview is visible.
+
+#include "camera_types.h"
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace vidora::camera {
+
+struct VirtualCameraIdentity
+{
+    int number = 0;
+    std::uint16_t vendorId = 0;
+    std::uint16_t productId = 0;
+    QString serial;
+    QString productName;
+    std::uint32_t location = 0;
+    QString identifier;
+};
+
+class VirtualCameras
+{
+public:
+    static constexpr int kMaxCameras = 15;
+    static constexpr std::uint16_t kVendorId = 0x1209;
+    static constexpr std::uint16_t kProductId = 0x5643;
+
+    // Attaches cameras 1..n and detaches the others (n is clamped to 0..kMaxCameras).
+    static void setCount(int n);
+    // Attaches the lowest free number and answers it; 0 when all are attached.
+    static int plug();
+    // Attaches camera `number`; false when it is out of range or already attached.
+    static bool plug(int number);
+    // Detaches camera `number`; false when it was not attached.
+    static bool unplug(int number);
+    static std::vector<int> plugged();
+
+    static VirtualCameraIdentity identity(int number);
+    static QList<CameraMode> modes(int number);
+    // The attached cameras as capture devices, in number order.
+    static QList<CaptureDeviceInfo> devices();
+    // The number of the attached virtual camera with this identifier.
+    static std::optional<int> numberOf(const QString &identifier);
+    // The videotestsrc pattern (its enum value) and scroll speed camera `number` draws.
+    static int testPattern(int number);
+    static int scrollSpeed(int number);
+};
+
+} // namespace vidora::camera

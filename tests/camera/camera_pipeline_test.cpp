@@ -1,0 +1,354 @@
+// The GStreamer camera pipeline with virtual cameras: preview frames, stills,
+// recordings (read back with ffprobe), a recording killed mid-way, the preview object.
+
+#include "platform/camera/camera_backend.h"
+#include "platform/camera/camera_view.h"
+#include "platform/camera/virtual_cameras.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QScopeGuard>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QVideoFrame>
+#include <QVideoSink>
+
+#include <gtest/gtest.h>
+#include <tiffio.h>
+
+#include <csignal>
+#include <cstring>
+
+using namespace vidora::camera;
+
+namespace {
+
+constexpr int kWaitMs = 20000; // only stops a hung test
+
+class CameraPipelineTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        // Recordings and the staging file go to a private cache directory.
+        cacheRoot_ = new QTemporaryDir;
+        qputenv("XDG_CACHE_HOME", cacheRoot_->path().toLocal8Bit());
+        backend_ = createGStreamerCameraBackend().release();
+    }
+    static void TearDownTestSuite()
+    {
+        delete backend_;
+        delete cacheRoot_;
+    }
+    void SetUp() override { VirtualCameras::setCount(3); }
+
+    std::unique_ptr<CameraController> open(int number, PictureResolution preset)
+    {
+        return backend_->open(VirtualCameras::identity(number).identifier, preset);
+    }
+
+    // Waits for the frame after the next `frames` ones and answers its size.
+    static QSize sizeOfFrames(QVideoSink &sink, int frames)
+    {
+        int seen = 0;
+        QSize size;
+        QObject::connect(&sink, &QVideoSink::videoFrameChanged, &sink, [&](const QVideoFrame &f) {
+            ++seen;
+            size = f.size();
+        });
+        EXPECT_TRUE(QTest::qWaitFor([&] { return seen > frames; }, kWaitMs));
+        QObject::disconnect(&sink, &QVideoSink::videoFrameChanged, &sink, nullptr);
+        return size;
+    }
+
+    static inline QTemporaryDir *cacheRoot_ = nullptr;
+    static inline CameraBackend *backend_ = nullptr;
+};
+
+struct Probe
+{
+    int width = 0;
+    int height = 0;
+    int frames = -1;
+    QString frameRate;
+};
+
+// ffprobe, with an argument list, counting the decoded frames of the first video stream.
+Probe ffprobe(const QString &path)
+{
+    QProcess p;
+    p.start(QStringLiteral("ffprobe"),
+            {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-count_frames"),
+             QStringLiteral("-select_streams"), QStringLiteral("v:0"), QStringLiteral("-show_entries"),
+             QStringLiteral("stream=width,height,nb_read_frames,avg_frame_rate"), QStringLiteral("-of"),
+             QStringLiteral("default=noprint_wrappers=1"), path});
+    Probe probe;
+    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        return probe;
+    for (const QString &line : QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'))) {
+        const QString key = line.section(QLatin1Char('='), 0, 0);
+        const QString value = line.section(QLatin1Char('='), 1);
+        if (key == QLatin1String("width"))
+            probe.width = value.toInt();
+        else if (key == QLatin1String("height"))
+            probe.height = value.toInt();
+        else if (key == QLatin1String("nb_read_frames"))
+            probe.frames = value.toInt();
+        else if (key == QLatin1String("avg_frame_rate"))
+            probe.frameRate = value;
+    }
+    return probe;
+}
+
+// Width and height of TIFF bytes, read back with libtiff; an invalid size when unreadable.
+QSize tiffSize(const QByteArray &bytes)
+{
+    struct Reader
+    {
+        const QByteArray *data;
+        toff_t pos = 0;
+    } reader{&bytes};
+    auto read = [](thandle_t h, tdata_t buf, tsize_t n) -> tsize_t {
+        auto *r = static_cast<Reader *>(h);
+        const tsize_t left = tsize_t(r->data->size()) - tsize_t(r->pos);
+        const tsize_t count = std::max<tsize_t>(0, std::min(n, left));
+        std::memcpy(buf, r->data->constData() + r->pos, size_t(count));
+        r->pos += toff_t(count);
+        return count;
+    };
+    auto write = [](thandle_t, tdata_t, tsize_t) -> tsize_t { return 0; };
+    auto seek = [](thandle_t h, toff_t off, int whence) -> toff_t {
+        auto *r = static_cast<Reader *>(h);
+        r->pos = whence == SEEK_SET ? off : whence == SEEK_CUR ? r->pos + off : toff_t(r->data->size()) + off;
+        return r->pos;
+    };
+    auto close = [](thandle_t) { return 0; };
+    auto size = [](thandle_t h) { return toff_t(static_cast<Reader *>(h)->data->size()); };
+    auto map = [](thandle_t, tdata_t *, toff_t *) { return 0; };
+    auto unmap = [](thandle_t, tdata_t, toff_t) {};
+    TIFF *tif = TIFFClientOpen("photo", "r", &reader, read, write, seek, close, size, map, unmap);
+    if (!tif)
+        return {};
+    uint32_t w = 0;
+    uint32_t h = 0;
+    uint16_t samples = 0;
+    TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &w);
+    TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &h);
+    TIFFGetField(tif, TIFFTAG_SAMPLESPERPIXEL, &samples);
+    // Every row must decode, not only the header.
+    std::vector<uint32_t> pixels(size_t(w) * h);
+    const bool decoded = w > 0 && h > 0 && TIFFReadRGBAImageOriented(tif, w, h, pixels.data(), ORIENTATION_TOPLEFT, 0);
+    TIFFClose(tif);
+    if (!decoded || samples != 3)
+        return {};
+    return QSize(int(w), int(h));
+}
+
+struct PreviewCase
+{
+    int camera;
+    PictureResolution preset;
+    QSize expected;
+};
+
+class PreviewSizeTest : public CameraPipelineTest, public ::testing::WithParamInterface<PreviewCase>
+{
+};
+
+TEST_P(PreviewSizeTest, FramesHaveThePresetsSize)
+{
+    const PreviewCase c = GetParam();
+    auto camera = open(c.camera, c.preset);
+    ASSERT_TRUE(camera);
+    QVideoSink sink;
+    camera->setVideoSink(&sink);
+    QSignalSpy initialised(camera.get(), &CameraController::initialised);
+    EXPECT_EQ(sizeOfFrames(sink, 3), c.expected);
+    ASSERT_EQ(initialised.size(), 1);
+    EXPECT_EQ(initialised.at(0).at(0).toSize(), c.expected);
+    EXPECT_EQ(camera->mode().size(), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Presets, PreviewSizeTest,
+                         ::testing::Values(PreviewCase{1, PictureResolution::High, QSize(1280, 720)},
+                                           PreviewCase{1, PictureResolution::Max, QSize(1920, 1080)},
+                                           PreviewCase{2, PictureResolution::VeryHigh, QSize(1024, 768)},
+                                           PreviewCase{2, PictureResolution::Medium, QSize(640, 480)},
+                                           PreviewCase{3, PictureResolution::Low, QSize(480, 480)}));
+
+TEST_F(CameraPipelineTest, TakePictureGivesTiffOfTheStreamsSize)
+{
+    auto camera = open(2, PictureResolution::Max);
+    ASSERT_TRUE(camera);
+    QSignalSpy initialised(camera.get(), &CameraController::initialised);
+    ASSERT_TRUE(initialised.wait(kWaitMs));
+    const PictureResult photo = QCoro::waitFor(camera->takePicture());
+    ASSERT_TRUE(photo.ok()) << photo.error.toStdString();
+    EXPECT_EQ(photo.size, QSize(1024, 768));
+    EXPECT_EQ(tiffSize(photo.tiff), QSize(1024, 768));
+}
+
+TEST_F(CameraPipelineTest, DigitalZoomKeepsTheStreamSize)
+{
+    auto camera = open(1, PictureResolution::High);
+    ASSERT_TRUE(camera);
+    QVideoSink sink;
+    camera->setVideoSink(&sink);
+    ASSERT_EQ(sizeOfFrames(sink, 2), QSize(1280, 720));
+    ASSERT_TRUE(camera->setZoom(2.0));
+    EXPECT_EQ(camera->zoom(), 2.0);
+    // Frames keep coming at the stream size after the crop is renegotiated.
+    EXPECT_EQ(sizeOfFrames(sink, 5), QSize(1280, 720));
+    const PictureResult photo = QCoro::waitFor(camera->takePicture());
+    EXPECT_EQ(tiffSize(photo.tiff), QSize(1280, 720));
+}
+
+TEST_F(CameraPipelineTest, ThreeSecondRecordingIntoTheStagingFile)
+{
+    const QString staging = stagingRecordingPath();
+    EXPECT_EQ(QFileInfo(staging).fileName(), QStringLiteral("output.mp4"));
+    EXPECT_EQ(QFileInfo(staging).absolutePath(),
+              QFileInfo(QStandardPaths::writableLocation(QStandardPaths::CacheLocation)).absolutePath());
+    EXPECT_TRUE(staging.startsWith(cacheRoot_->path()));
+    QFile::remove(staging);
+
+    auto camera = open(1, PictureResolution::High);
+    ASSERT_TRUE(camera);
+    QSignalSpy initialised(camera.get(), &CameraController::initialised);
+    ASSERT_TRUE(initialised.wait(kWaitMs));
+
+    std::vector<RecordingResult> finished;
+    const auto started =
+        QCoro::waitFor(camera->startRecording({}, [&](const RecordingResult &r) { finished.push_back(r); }));
+    ASSERT_TRUE(started.started) << started.error.toStdString();
+    EXPECT_TRUE(camera->isRecording());
+    QTest::qWait(3000);
+    const RecordingResult result = QCoro::waitFor(camera->stopRecording());
+    ASSERT_TRUE(result.ok());
+    EXPECT_EQ(result.file->path, staging);
+    ASSERT_EQ(finished.size(), 1u);
+    EXPECT_EQ(finished[0].file->path, staging);
+    EXPECT_FALSE(camera->isRecording());
+
+    const Probe probe = ffprobe(staging);
+    EXPECT_EQ(probe.width, 1280);
+    EXPECT_EQ(probe.height, 720);
+    EXPECT_EQ(probe.frameRate, QStringLiteral("30/1"));
+    EXPECT_GE(probe.frames, 80);
+    EXPECT_LE(probe.frames, 100);
+
+    // The preview keeps running after the branch is removed.
+    QVideoSink sink;
+    camera->setVideoSink(&sink);
+    EXPECT_EQ(sizeOfFrames(sink, 2), QSize(1280, 720));
+}
+
+TEST_F(CameraPipelineTest, RecordingOperationsRefuseWhatCannotBeDone)
+{
+    auto camera = open(3, PictureResolution::Medium);
+    ASSERT_TRUE(camera);
+    const RecordingResult notRunning = QCoro::waitFor(camera->stopRecording());
+    EXPECT_FALSE(notRunning.ok());
+    ASSERT_TRUE(notRunning.error);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("nested/clip.mp4"));
+    ASSERT_TRUE(QCoro::waitFor(camera->startRecording(RecordingOptions{path}, {})).started);
+    EXPECT_FALSE(QCoro::waitFor(camera->startRecording(RecordingOptions{path}, {})).started);
+    QTest::qWait(500);
+
+    // Destroy finishes the running recording, then the camera is closed.
+    QCoro::waitFor(camera->destroy());
+    EXPECT_FALSE(camera->isRecording());
+    EXPECT_GT(ffprobe(path).frames, 0);
+    EXPECT_FALSE(QCoro::waitFor(camera->takePicture()).ok());
+    EXPECT_FALSE(QCoro::waitFor(camera->startRecording({}, {})).started);
+    EXPECT_FALSE(camera->setZoom(2.0));
+}
+
+TEST_F(CameraPipelineTest, KilledRecordingLeavesAReadableFile)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("killed.mp4"));
+    QProcess child;
+    child.start(QStringLiteral(VIDORA_RECORD_CHILD), {path});
+    ASSERT_TRUE(child.waitForStarted(kWaitMs));
+    const auto killChild = qScopeGuard([&] {
+        if (child.state() != QProcess::NotRunning) {
+            child.kill();
+            child.waitForFinished(kWaitMs);
+        }
+    });
+    // The child logs to its standard output too; wait for its "recording" line.
+    bool recording = false;
+    (void)QTest::qWaitFor(
+        [&] {
+            while (child.canReadLine())
+                recording = recording || child.readLine().trimmed() == "recording";
+            return recording || child.state() != QProcess::Running;
+        },
+        kWaitMs);
+    ASSERT_TRUE(recording);
+    QTest::qWait(2000);
+    ::kill(pid_t(child.processId()), SIGKILL);
+    ASSERT_TRUE(child.waitForFinished(kWaitMs));
+    EXPECT_EQ(child.exitStatus(), QProcess::CrashExit);
+
+    const Probe probe = ffprobe(path);
+    EXPECT_EQ(probe.width, 1280);
+    EXPECT_EQ(probe.height, 720);
+    // At least the first finished one-second fragment survives.
+    EXPECT_GE(probe.frames, 30);
+}
+
+TEST_F(CameraPipelineTest, UnknownOrUnpluggedCameraDoesNotOpen)
+{
+    EXPECT_FALSE(backend_->open(QStringLiteral("0xFE90000012095643/vcam9"), PictureResolution::High));
+    VirtualCameras::unplug(2);
+    EXPECT_FALSE(open(2, PictureResolution::High));
+    const auto listed = backend_->listVideoDevices();
+    const auto has = [&](int n) {
+        return std::any_of(listed.begin(), listed.end(),
+                           [&](const CaptureDeviceInfo &d) { return d.identifier == VirtualCameras::identity(n).identifier; });
+    };
+    EXPECT_TRUE(has(1));
+    EXPECT_FALSE(has(2));
+    EXPECT_TRUE(has(3));
+}
+
+TEST_F(CameraPipelineTest, ViewReportsLoadingThenInitialised)
+{
+    CameraView view(backend_, nullptr);
+    QVideoSink sink;
+    view.setVideoSink(&sink);
+    QSignalSpy ready(&view, &CameraView::cameraInitialised);
+    view.setPictureResolution(PictureResolution::Max);
+    view.setDeviceId(VirtualCameras::identity(3).identifier);
+    EXPECT_TRUE(view.loading());
+    ASSERT_TRUE(ready.wait(kWaitMs));
+    EXPECT_FALSE(view.loading());
+    EXPECT_TRUE(view.initialised());
+    EXPECT_EQ(view.nativeSize(), QSize(1080, 1080));
+    EXPECT_EQ(ready.at(0).at(0).value<CameraController *>(), view.controller());
+    EXPECT_FALSE(view.focusSupported());
+    EXPECT_FALSE(view.focusAt(0.5, 0.5));
+
+    // Another preset reopens the camera.
+    ready.clear();
+    view.setPictureResolution(PictureResolution::High);
+    ASSERT_TRUE(ready.wait(kWaitMs));
+    EXPECT_EQ(view.nativeSize(), QSize(720, 720));
+
+    QSignalSpy failed(&view, &CameraView::cameraFailed);
+    view.setDeviceId(QStringLiteral("v4l2:/dev/nothing"));
+    ASSERT_TRUE(failed.wait(kWaitMs));
+    EXPECT_FALSE(view.loading());
+    EXPECT_FALSE(view.initialised());
+    EXPECT_EQ(view.controller(), nullptr);
+    EXPECT_FALSE(view.errorText().isEmpty());
+}
+
+} // namespace

@@ -1,0 +1,200 @@
+// Pure rules of the camera component: mode selection, USB location numbers and
+// capture-device identifiers, the virtual cameras' identities.
+
+#include "platform/camera/camera_types.h"
+#include "platform/camera/capture_identifier.h"
+#include "platform/camera/list_cameras.h"
+#include "platform/camera/virtual_cameras.h"
+
+#include <gtest/gtest.h>
+
+using namespace vidora::camera;
+
+namespace {
+
+CameraMode raw(int w, int h, double fps = 30, const char *format = "YUY2")
+{
+    return CameraMode{w, h, QString::fromLatin1(format), fps};
+}
+CameraMode mjpg(int w, int h, double fps = 30)
+{
+    return CameraMode{w, h, QStringLiteral("MJPG"), fps};
+}
+
+struct ModeCase
+{
+    const char *name;
+    QList<CameraMode> modes;
+    PictureResolution preset;
+    std::optional<CameraMode> expected;
+};
+
+class SelectModeTest : public ::testing::TestWithParam<ModeCase>
+{
+};
+
+TEST_P(SelectModeTest, ChoosesSizeThenFormat)
+{
+    const ModeCase &c = GetParam();
+    EXPECT_EQ(selectMode(c.modes, c.preset), c.expected) << c.name;
+}
+
+const QList<CameraMode> kWebcam{raw(640, 480), raw(1280, 720, 10), raw(1920, 1080, 5),
+                                mjpg(640, 480),  mjpg(1280, 720),    mjpg(1920, 1080)};
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SelectModeTest,
+    ::testing::Values(
+        ModeCase{"exact size, raw reaches the rate", kWebcam, PictureResolution::Medium, raw(640, 480)},
+        ModeCase{"exact size, raw too slow over USB 2: MJPEG", kWebcam, PictureResolution::VeryHigh,
+                 mjpg(1920, 1080)},
+        ModeCase{"max takes the largest size", kWebcam, PictureResolution::Max, mjpg(1920, 1080)},
+        ModeCase{"no 4K: largest not larger", kWebcam, PictureResolution::UltraHigh, mjpg(1920, 1080)},
+        ModeCase{"nothing small enough: the smallest", kWebcam, PictureResolution::Low, raw(640, 480)},
+        ModeCase{"4:3 camera asked for 1080p gets 1024x768",
+                 {raw(320, 240), raw(640, 480), raw(1024, 768)}, PictureResolution::VeryHigh, raw(1024, 768)},
+        ModeCase{"not larger means in both directions",
+                 {raw(1080, 1080), raw(720, 720), raw(480, 480)}, PictureResolution::High, raw(720, 720)},
+        ModeCase{"square camera asked for 320x240 gets its smallest",
+                 {raw(1080, 1080), raw(480, 480)}, PictureResolution::Low, raw(480, 480)},
+        ModeCase{"equal rates keep raw", {mjpg(640, 480), raw(640, 480)}, PictureResolution::Medium, raw(640, 480)},
+        ModeCase{"MJPEG only", {mjpg(1280, 720, 30)}, PictureResolution::High, mjpg(1280, 720, 30)},
+        ModeCase{"highest raw rate of the size", {raw(640, 480, 15), raw(640, 480, 30, "NV12")},
+                 PictureResolution::Medium, raw(640, 480, 30, "NV12")},
+        ModeCase{"no modes", {}, PictureResolution::High, std::nullopt}));
+
+struct LocationCase
+{
+    int bus;
+    const char *devpath;
+    std::optional<std::uint32_t> expected;
+};
+
+TEST(UsbLocationNumber, BusByteThenOneDigitPerPort)
+{
+    const LocationCase cases[] = {
+        {1, "4", 0x01400000u},
+        {2, "1.3", 0x02130000u},
+        {3, "1.2.3.4.5.6", 0x03123456u},
+        {1, "15", 0x01F00000u},
+        {255, "2", 0xFF200000u},
+        {4, "0", 0x04000000u},          // root hub
+        {1, "16", std::nullopt},        // port above 15
+        {1, "1.2.3.4.5.6.7", std::nullopt}, // deeper than 6
+        {1, "0.1", std::nullopt},
+        {256, "1", std::nullopt},
+        {-1, "1", std::nullopt},
+        {1, "", std::nullopt},
+        {1, "1..2", std::nullopt},
+        {1, "+3", std::nullopt},
+        {1, "a", std::nullopt},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(usbLocationNumber(c.bus, QString::fromLatin1(c.devpath)), c.expected) << c.bus << "-" << c.devpath;
+}
+
+TEST(UsbPortFromSysfsPath, TakesTheUsbDeviceElementNearestTheNode)
+{
+    const auto hub = usbPortFromSysfsPath(
+        QStringLiteral("/sys/devices/pci0000:00/0000:00:14.0/usb2/2-1/2-1.3/2-1.3:1.0/video4linux/video2"));
+    ASSERT_TRUE(hub);
+    EXPECT_EQ(hub->busNumber, 2);
+    EXPECT_EQ(hub->devpath, QStringLiteral("1.3"));
+    EXPECT_FALSE(usbPortFromSysfsPath(QStringLiteral("/sys/devices/platform/vivid.0/video4linux/video0")));
+    EXPECT_FALSE(usbPortFromSysfsPath(QString()));
+}
+
+TEST(CaptureIdentifier, CarriesLocationVendorAndProductInUpperCaseHex)
+{
+    EXPECT_EQ(usbCaptureIdentifier(0x14100000u, 0x05ac, 0x8514, QStringLiteral("video0")),
+              QStringLiteral("0x1410000005AC8514/video0"));
+
+    using Props = QMap<QString, QString>;
+    const QString sysfs =
+        QStringLiteral("/sys/devices/pci0000:00/0000:00:14.0/usb1/1-4/1-4:1.0/video4linux/video0");
+    const struct
+    {
+        const char *name;
+        Props props;
+        QString expected;
+    } cases[] = {
+        {"USB camera",
+         Props{{"sysfs.path", sysfs}, {"device.vendor.id", "046d"}, {"device.product.id", "0825"},
+               {"api.v4l2.path", "/dev/video0"}},
+         QStringLiteral("0x01400000046D0825/video0")},
+        {"device.path when api.v4l2.path is missing",
+         Props{{"sysfs.path", sysfs}, {"device.vendor.id", "046d"}, {"device.product.id", "0825"},
+               {"device.path", "/dev/video4"}},
+         QStringLiteral("0x01400000046D0825/video4")},
+        {"no vendor: not a USB identifier", Props{{"sysfs.path", sysfs}, {"device.path", "/dev/video0"}},
+         QStringLiteral("v4l2:/dev/video0")},
+        {"vendor id that is not hex", Props{{"sysfs.path", sysfs}, {"device.vendor.id", "zz"},
+                                            {"device.product.id", "0825"}, {"device.path", "/dev/video0"}},
+         QStringLiteral("v4l2:/dev/video0")},
+        {"port above 15", Props{{"sysfs.path", "/sys/devices/usb1/1-16/1-16:1.0/video4linux/video0"},
+                                {"device.vendor.id", "046d"}, {"device.product.id", "0825"},
+                                {"device.path", "/dev/video0"}},
+         QStringLiteral("v4l2:/dev/video0")},
+        {"nothing to open", Props{{"device.vendor.id", "046d"}}, QString()},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(linuxCaptureIdentifier(c.props), c.expected) << c.name;
+}
+
+TEST(VirtualCameras, IdentityMatchesTheSimulatedUsbCamera)
+{
+    const VirtualCameraIdentity two = VirtualCameras::identity(2);
+    EXPECT_EQ(two.vendorId, 0x1209);
+    EXPECT_EQ(two.productId, 0x5643);
+    EXPECT_EQ(two.serial, QStringLiteral("VCAM0002"));
+    EXPECT_EQ(two.productName, QStringLiteral("Vidora Virtual Camera 2"));
+    EXPECT_EQ(two.location, 0xFE200000u);
+    EXPECT_EQ(two.identifier, QStringLiteral("0xFE20000012095643/vcam2"));
+    // What the session's matching looks for: the location, vendor and product texts.
+    EXPECT_TRUE(two.identifier.toUpper().contains(QStringLiteral("FE200000")));
+    EXPECT_TRUE(two.identifier.toUpper().contains(QStringLiteral("1209")));
+    EXPECT_TRUE(two.identifier.toUpper().contains(QStringLiteral("5643")));
+}
+
+TEST(VirtualCameras, ShapesRepeatEveryThreeCameras)
+{
+    const auto largest = [](int number) { return selectMode(VirtualCameras::modes(number), PictureResolution::Max)->size(); };
+    EXPECT_EQ(largest(1), QSize(1920, 1080));
+    EXPECT_EQ(largest(2), QSize(1024, 768));
+    EXPECT_EQ(largest(3), QSize(1080, 1080));
+    EXPECT_EQ(largest(4), QSize(1920, 1080));
+    for (const CameraMode &m : VirtualCameras::modes(5))
+        EXPECT_EQ(m.frameRate, 30.0);
+    EXPECT_NE(VirtualCameras::testPattern(1), VirtualCameras::testPattern(2));
+}
+
+TEST(VirtualCameras, PlugAndUnplugAtRunTime)
+{
+    VirtualCameras::setCount(2);
+    EXPECT_EQ(VirtualCameras::plugged(), (std::vector<int>{1, 2}));
+    EXPECT_TRUE(VirtualCameras::unplug(1));
+    EXPECT_FALSE(VirtualCameras::unplug(1));
+    EXPECT_FALSE(VirtualCameras::numberOf(VirtualCameras::identity(1).identifier));
+    EXPECT_EQ(VirtualCameras::plug(), 1); // the lowest free number
+    EXPECT_FALSE(VirtualCameras::plug(2)); // already attached
+    EXPECT_FALSE(VirtualCameras::plug(16));
+    EXPECT_EQ(VirtualCameras::devices().size(), 2);
+    VirtualCameras::setCount(99);
+    EXPECT_EQ(VirtualCameras::plugged().size(), size_t(VirtualCameras::kMaxCameras));
+    EXPECT_EQ(VirtualCameras::plug(), 0);
+    VirtualCameras::setCount(0);
+    EXPECT_TRUE(VirtualCameras::devices().isEmpty());
+}
+
+TEST(ListCameras, OneLinePerDeviceWithModes)
+{
+    const QList<CaptureDeviceInfo> devices{
+        {QStringLiteral("0x01400000046D0825/video0"), QStringLiteral("HD Webcam"),
+         {raw(640, 480), mjpg(1920, 1080, 29.97)}},
+        {QStringLiteral("v4l2:/dev/video3"), QString(), {}}};
+    EXPECT_EQ(captureDeviceLines(devices),
+              (QStringList{QStringLiteral("0x01400000046D0825/video0\tHD Webcam\t640x480 YUY2 30fps, 1920x1080 MJPG 29.97fps"),
+                           QStringLiteral("v4l2:/dev/video3\t\t")}));
+}
+
+} // namespace
