@@ -87,8 +87,8 @@ bool UsbDeviceService::isCameraDevice(const UsbDevice &d) const
 
 QCoro::Task<std::optional<bool>> UsbDeviceService::closeDevice(UsbDevice device)
 {
-    if (device.deviceType == UsbDeviceType::camera && cameraReleaser_)
-        co_return co_await cameraReleaser_(device);
+    if (device.deviceType == UsbDeviceType::camera)
+        co_return co_await cameraSession_.releaseCamera(device.deviceId);
     co_return co_await channel_.closeUsbDevice(device.deviceId);
 }
 

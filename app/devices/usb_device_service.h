@@ -1,5 +1,6 @@
 #pragma once
 
+#include "camera_session.h"
 #include "usb_device.h"
 
 #include <qcoro/qcorotask.h>
@@ -23,8 +24,6 @@ struct RequiredDevice {
 class UsbDeviceService
 {
 public:
-    using CameraReleaser = std::function<QCoro::Task<std::optional<bool>>(const UsbDevice &)>;
-
     explicit UsbDeviceService(UsbDeviceChannel &channel);
 
     const std::vector<RequiredDevice> &requiredDevices() const { return requiredDevices_; }
@@ -36,14 +35,17 @@ public:
     bool isCameraDevice(const UsbDevice &device) const;
     // A camera is released by the camera session; any other device is closed by the plug-in.
     QCoro::Task<std::optional<bool>> closeDevice(UsbDevice device);
-    void setCameraReleaser(CameraReleaser releaser) { cameraReleaser_ = std::move(releaser); }
 
     UsbDeviceChannel &channel() { return channel_; }
+    CameraSession &cameraSession() { return cameraSession_; }
+    int nativeWidth() const { return cameraSession_.nativeWidth(); }
+    int nativeHeight() const { return cameraSession_.nativeHeight(); }
+    CameraResolution cameraResolution() const { return cameraSession_.cameraResolution(); }
 
 private:
     UsbDeviceChannel &channel_;
     std::vector<RequiredDevice> requiredDevices_;
-    CameraReleaser cameraReleaser_;
+    CameraSession cameraSession_;
 };
 
 } // namespace vidora

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "platform/camera/camera_types.h"
+
+#include <QSize>
+#include <QString>
+
+namespace vidora {
+
+// The frame size asked of the camera; photos are fitted to it.
+enum class CameraResolution { low, medium, high, fullHD, ultraHD, square640, square720, square1080, max };
+
+// Width and height (0 x 0 for max: the camera's own size).
+QSize cameraResolutionSize(CameraResolution resolution);
+// "320 x 240", ..., "Max".
+QString cameraResolutionLabel(CameraResolution resolution);
+// "CameraResolution.fullHD".
+QString textForm(CameraResolution resolution);
+// The camera component's picture-resolution preset for a camera resolution.
+camera::PictureResolution pictureResolutionFor(CameraResolution resolution);
+
+} // namespace vidora

@@ -1,0 +1,328 @@
+#include "camera_session.h"
+
+#include "logging/app_log.h"
+
+#include <QStringList>
+
+#include <qcoro/qcorotimer.h>
+
+#include <chrono>
+#include <exception>
+
+namespace vidora {
+
+namespace {
+
+constexpr int kListAttempts = 5;
+constexpr int kListRetryMs = 1000;
+
+QString hexOrSame(const QString &part)
+{
+    bool ok = false;
+    const qlonglong n = part.toLongLong(&ok, 10);
+    return ok ? QString::number(n, 16).toUpper() : part;
+}
+
+QString setText(const QSet<QString> &set)
+{
+    QStringList items(set.begin(), set.end());
+    items.sort();
+    return QLatin1Char('{') + items.join(QStringLiteral(", ")) + QLatin1Char('}');
+}
+
+} // namespace
+
+QString textForm(DeviceStatus status)
+{
+    switch (status) {
+    case DeviceStatus::disconnected: return QStringLiteral("DeviceStatus.disconnected");
+    case DeviceStatus::connecting: return QStringLiteral("DeviceStatus.connecting");
+    case DeviceStatus::connected: return QStringLiteral("DeviceStatus.connected");
+    }
+    return {};
+}
+
+CameraState CameraState::copyWith(std::optional<QString> newDeviceId, std::optional<QString> newDeviceName,
+                                  std::optional<DeviceStatus> newStatus) const
+{
+    CameraState s = *this;
+    if (newDeviceId)
+        s.deviceId = *newDeviceId;
+    if (newDeviceName)
+        s.deviceName = newDeviceName;
+    if (newStatus)
+        s.status = *newStatus;
+    return s;
+}
+
+bool isBuiltInCameraName(const QString &name)
+{
+    static const QStringList words{
+        QStringLiteral("facetime"), QStringLiteral("integrated"), QStringLiteral("built-in"),
+        QStringLiteral("built in"), QStringLiteral("macbook"), QStringLiteral("iphone"), QStringLiteral("ipad"),
+        QStringLiteral("continuity"), QStringLiteral("desk view"), QStringLiteral("内蔵"), QStringLiteral("内置"),
+        QStringLiteral("내장"),
+    };
+    const QString lower = name.toLower();
+    for (const QString &w : words) {
+        if (lower.contains(w))
+            return true;
+    }
+    return false;
+}
+
+CameraSession::CameraSession(QObject *parent)
+    : QObject(parent)
+    , sleeper_([](int ms) -> QCoro::Task<> { co_await QCoro::sleepFor(std::chrono::milliseconds(ms)); })
+{
+}
+
+CameraSession::~CameraSession() = default;
+
+camera::CameraBackend *CameraSession::backend() const
+{
+    return backend_ ? backend_ : camera::CameraBackend::installed();
+}
+
+void CameraSession::setState(const CameraState &state)
+{
+    if (state == state_)
+        return;
+    state_ = state;
+    Q_EMIT stateChanged();
+}
+
+void CameraSession::setNativeSize(int width, int height)
+{
+    if (width == nativeWidth_ && height == nativeHeight_)
+        return;
+    nativeWidth_ = width;
+    nativeHeight_ = height;
+    Q_EMIT nativeSizeChanged();
+}
+
+void CameraSession::map(const QString &deviceId, const QString &cameraId, bool markUsed)
+{
+    cameraIdByUsbDevice_.insert(deviceId, cameraId);
+    if (markUsed)
+        usedCameraIds_.insert(cameraId);
+}
+
+QCoro::Task<std::optional<QString>> CameraSession::convertToUvcCamera(UsbDevice device)
+{
+    try {
+        co_return co_await convert(device);
+    } catch (const std::exception &e) {
+        appLog(QStringLiteral("Error converting USB device to UVC camera: ") + QString::fromUtf8(e.what()));
+    } catch (...) {
+        appLog(QStringLiteral("Error converting USB device to UVC camera: unknown error"));
+    }
+    appLog(QStringLiteral("Stack trace: "));
+    co_return std::nullopt;
+}
+
+QCoro::Task<QList<camera::CaptureDeviceInfo>> CameraSession::listWithRetries()
+{
+    camera::CameraBackend *component = backend();
+    if (!component)
+        throw std::runtime_error("no camera component");
+    QList<camera::CaptureDeviceInfo> cameras;
+    for (int attempt = 1; attempt <= kListAttempts; ++attempt) {
+        cameras = component->listVideoDevices();
+        appLog(QStringLiteral("listDevices attempt %1 returned %2 cameras:").arg(attempt).arg(cameras.size()));
+        bool external = false;
+        for (const camera::CaptureDeviceInfo &c : cameras) {
+            appLog(QStringLiteral("  camera: deviceId=%1, name=%2").arg(c.identifier, c.displayName));
+            if (!isBuiltInCameraName(c.displayName))
+                external = true;
+        }
+        if (external)
+            break;
+        if (attempt < kListAttempts)
+            co_await sleeper_(kListRetryMs);
+    }
+    co_return cameras;
+}
+
+QCoro::Task<std::optional<QString>> CameraSession::convert(const UsbDevice &u)
+{
+    // 1. A mapping left from before is stale.
+    if (cameraIdByUsbDevice_.contains(u.deviceId)) {
+        appLog(QStringLiteral("macOS: Clearing stale mapping for USB device: ") + u.deviceId);
+        usedCameraIds_.remove(cameraIdByUsbDevice_.take(u.deviceId));
+    }
+    setState(state_.copyWith(std::nullopt, u.productName, DeviceStatus::connecting));
+
+    const QList<camera::CaptureDeviceInfo> cameras = co_await listWithRetries();
+
+    const QStringList parts = u.deviceId.split(QLatin1Char('-'));
+    if (parts.size() < 2) {
+        setState(state_.copyWith(std::nullopt, u.productName, DeviceStatus::disconnected));
+        co_return std::nullopt;
+    }
+    const QString vendor = hexOrSame(parts[0]);
+    const QString product = hexOrSame(parts[1]);
+    std::optional<QString> location;
+    if (parts.size() >= 3) {
+        bool ok = false;
+        const qlonglong n = parts[2].toLongLong(&ok, 10);
+        if (ok)
+            location = QString::number(n, 16).toUpper();
+    }
+    appLog(QStringLiteral("Matching: pid=%1, vid=%2, locationId=%3, usedCameraIds=%4")
+               .arg(product, vendor, location.value_or(QStringLiteral("null")), setText(usedCameraIds_)));
+
+    std::optional<QString> chosen;
+    // 2. By location.
+    if (location) {
+        for (const camera::CaptureDeviceInfo &c : cameras) {
+            if (isBuiltInCameraName(c.displayName) || !c.identifier.toUpper().contains(*location))
+                continue;
+            QString note;
+            if (cameraIdByUsbDevice_.value(u.deviceId) == c.identifier) {
+                note = QStringLiteral("Re-using locationId mapping: ");
+            } else if (usedCameraIds_.contains(c.identifier)) {
+                map(u.deviceId, c.identifier, false);
+                note = QStringLiteral("Sharing cameraId by locationId: ");
+            } else {
+                map(u.deviceId, c.identifier, true);
+                note = QStringLiteral("Matched by locationId: ");
+            }
+            appLog(note + u.deviceId + QStringLiteral(" -> ") + c.identifier);
+            chosen = c.identifier;
+            break;
+        }
+    }
+    // 3. By vendor and product number.
+    if (!chosen) {
+        for (const camera::CaptureDeviceInfo &c : cameras) {
+            const QString id = c.identifier.toUpper();
+            if (isBuiltInCameraName(c.displayName) || usedCameraIds_.contains(c.identifier) || !id.contains(vendor) ||
+                !id.contains(product))
+                continue;
+            map(u.deviceId, c.identifier, true);
+            appLog(QStringLiteral("Mapped USB device %1 to camera %2").arg(u.deviceId, c.identifier));
+            chosen = c.identifier;
+            break;
+        }
+    }
+    // 4. By name.
+    if (!chosen && u.productName) {
+        for (const camera::CaptureDeviceInfo &c : cameras) {
+            if (usedCameraIds_.contains(c.identifier) || c.displayName.toLower() != u.productName->toLower())
+                continue;
+            map(u.deviceId, c.identifier, true);
+            appLog(QStringLiteral("Mapped USB device %1 to camera %2 by name").arg(u.deviceId, c.identifier));
+            setState(state_.copyWith(std::nullopt, u.productName, DeviceStatus::connected));
+            co_return c.identifier;
+        }
+    }
+    // 5. The first free camera that is not built in.
+    if (!chosen) {
+        QList<camera::CaptureDeviceInfo> filtered;
+        for (const camera::CaptureDeviceInfo &c : cameras) {
+            if (!isBuiltInCameraName(c.displayName) && !usedCameraIds_.contains(c.identifier))
+                filtered << c;
+        }
+        appLog(QStringLiteral("Fallback: filteredCameras=%1, allCameras=%2").arg(filtered.size()).arg(cameras.size()));
+        for (const camera::CaptureDeviceInfo &c : filtered)
+            appLog(QStringLiteral("  filtered: %1 / %2").arg(c.identifier, c.displayName));
+        if (filtered.isEmpty()) {
+            setState(state_.copyWith(std::nullopt, std::nullopt, DeviceStatus::disconnected));
+            co_return std::nullopt;
+        }
+        map(u.deviceId, filtered.first().identifier, true);
+        appLog(QStringLiteral("Fallback: mapped %1 to %2").arg(u.deviceId, filtered.first().identifier));
+        chosen = filtered.first().identifier;
+    }
+    setState(state_.copyWith(std::nullopt, u.productName, DeviceStatus::connected));
+    co_return chosen;
+}
+
+QCoro::Task<bool> CameraSession::releaseCamera(QString deviceId)
+{
+    if (camera_) {
+        std::unique_ptr<camera::CameraController> closing = std::move(camera_);
+        controller_ = nullptr;
+        try {
+            co_await closing->destroy();
+        } catch (...) {
+            // The camera is forgotten whatever destroying it answered.
+        }
+    }
+    controller_ = nullptr;
+    ++viewGeneration_;
+    Q_EMIT viewGenerationChanged();
+    if (cameraIdByUsbDevice_.contains(deviceId))
+        usedCameraIds_.remove(cameraIdByUsbDevice_.take(deviceId));
+    setState(state_.copyWith(std::nullopt, std::nullopt, DeviceStatus::disconnected));
+    co_return true;
+}
+
+void CameraSession::setZoom(double factor)
+{
+    if (controller_)
+        controller_->setZoom(factor);
+}
+
+void CameraSession::setCameraResolution(CameraResolution resolution)
+{
+    if (cameraResolution_ != resolution) {
+        cameraResolution_ = resolution;
+        Q_EMIT cameraResolutionChanged();
+    }
+    const camera::PictureResolution preset = pictureResolutionFor(resolution);
+    if (pictureResolution_ != preset) {
+        pictureResolution_ = preset;
+        Q_EMIT pictureResolutionChanged();
+    }
+    const QSize size = cameraResolutionSize(resolution);
+    if (size.width() > 0 && size.height() > 0)
+        setNativeSize(size.width(), size.height());
+}
+
+QString CameraSession::previewKey(const QString &cameraId) const
+{
+    return QStringLiteral("camera_preview_%1_%2").arg(cameraId).arg(viewGeneration_);
+}
+
+camera::CameraController *CameraSession::openPreview(const QString &cameraId)
+{
+    setState(state_.copyWith(cameraId, std::nullopt, DeviceStatus::connecting));
+    camera::CameraBackend *component = backend();
+    if (camera_) {
+        // A new view replaces the previous one: stop the camera it had.
+        std::unique_ptr<camera::CameraController> old = std::move(camera_);
+        controller_ = nullptr;
+        camera::CameraController *raw = old.release();
+        auto finish = [](camera::CameraController *c) -> QCoro::Task<> {
+            co_await c->destroy();
+            c->deleteLater();
+        };
+        (void)finish(raw);
+    }
+    if (!component)
+        return nullptr;
+    camera_ = component->open(cameraId, pictureResolution_);
+    if (!camera_)
+        return nullptr;
+    camera::CameraController *opened = camera_.get();
+    connect(opened, &camera::CameraController::initialised, this,
+            [this, cameraId, opened](QSize size) {
+                if (camera_.get() == opened)
+                    onInitialised(cameraId, size);
+            });
+    return opened;
+}
+
+void CameraSession::onInitialised(const QString &cameraId, QSize size)
+{
+    controller_ = camera_.get();
+    setState(state_.copyWith(cameraId, std::nullopt, DeviceStatus::connected));
+    if (size.width() > 0 && size.height() > 0) {
+        setNativeSize(size.width(), size.height());
+        appLog(QStringLiteral("[macOS] Camera native resolution: %1x%2").arg(size.width()).arg(size.height()));
+    }
+}
+
+} // namespace vidora

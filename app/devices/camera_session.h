@@ -1,0 +1,127 @@
+#pragma once
+
+#include "camera_resolution.h"
+#include "usb_device.h"
+
+#include "platform/camera/camera_backend.h"
+
+#include <QHash>
+#include <QObject>
+#include <QSet>
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace vidora {
+
+enum class DeviceStatus { disconnected, connecting, connected };
+QString textForm(DeviceStatus status);
+
+// The connection state shown to the user.
+class CameraState
+{
+    Q_GADGET
+    Q_PROPERTY(QString deviceId MEMBER deviceId)
+    Q_PROPERTY(QString deviceName READ deviceNameText)
+    Q_PROPERTY(int status READ statusValue)
+public:
+    QString deviceId = QStringLiteral("unknown");
+    std::optional<QString> deviceName;
+    DeviceStatus status = DeviceStatus::disconnected;
+
+    // A copy with the given fields replaced; a field given as none keeps its value.
+    CameraState copyWith(std::optional<QString> newDeviceId, std::optional<QString> newDeviceName,
+                         std::optional<DeviceStatus> newStatus) const;
+    QString deviceNameText() const { return deviceName.value_or(QString()); }
+    int statusValue() const { return static_cast<int>(status); }
+    bool operator==(const CameraState &) const = default;
+};
+
+// True when the lower-cased capture-device name marks a camera that is part of the
+// computer or a phone (FaceTime, integrated, Continuity, Desk View, ...).
+bool isBuiltInCameraName(const QString &name);
+
+// Bridges USB cameras and the capture devices of the camera component: finds the
+// capture device of a USB device, keeps that mapping, opens the camera for the
+// preview, tracks the connection state and the native frame size, and releases it.
+class CameraSession : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(int nativeWidth READ nativeWidth NOTIFY nativeSizeChanged)
+    Q_PROPERTY(int nativeHeight READ nativeHeight NOTIFY nativeSizeChanged)
+    Q_PROPERTY(vidora::CameraState state READ state NOTIFY stateChanged)
+    Q_PROPERTY(int viewGeneration READ viewGeneration NOTIFY viewGenerationChanged)
+public:
+    // Waits between listing attempts; tests install one that does not sleep.
+    using Sleeper = std::function<QCoro::Task<>(int milliseconds)>;
+
+    explicit CameraSession(QObject *parent = nullptr);
+    ~CameraSession() override;
+
+    void setBackend(camera::CameraBackend *backend) { backend_ = backend; }
+    camera::CameraBackend *backend() const;
+    void setSleeper(Sleeper sleeper) { sleeper_ = std::move(sleeper); }
+
+    // The capture-device identifier for a USB device, or none. Never throws.
+    QCoro::Task<std::optional<QString>> convertToUvcCamera(UsbDevice device);
+    // Destroys the open camera, forgets the device's mapping; always true.
+    QCoro::Task<bool> releaseCamera(QString deviceId);
+    void setZoom(double factor);
+    void setCameraResolution(CameraResolution resolution);
+
+    // The preview: the view key for an identifier, and opening the camera for it. The
+    // camera starts streaming at once; the session keeps it as its controller when the
+    // first frame arrives.
+    QString previewKey(const QString &cameraId) const;
+    camera::CameraController *openPreview(const QString &cameraId);
+    camera::CameraController *controller() const { return controller_; }
+
+    int nativeWidth() const { return nativeWidth_; }
+    int nativeHeight() const { return nativeHeight_; }
+    void setNativeSize(int width, int height);
+    const CameraState &state() const { return state_; }
+    int viewGeneration() const { return viewGeneration_; }
+    camera::PictureResolution pictureResolution() const { return pictureResolution_; }
+    CameraResolution cameraResolution() const { return cameraResolution_; }
+    const QHash<QString, QString> &cameraIdByUsbDevice() const { return cameraIdByUsbDevice_; }
+    const QSet<QString> &usedCameraIds() const { return usedCameraIds_; }
+
+    // Used by recording.
+    std::optional<QString> recordingPath;
+    int recordingWidth = 0;
+    int recordingHeight = 0;
+
+Q_SIGNALS:
+    void nativeSizeChanged();
+    void stateChanged();
+    void viewGenerationChanged();
+    void pictureResolutionChanged();
+    void cameraResolutionChanged();
+
+private:
+    QCoro::Task<std::optional<QString>> convert(const UsbDevice &device);
+    QCoro::Task<QList<camera::CaptureDeviceInfo>> listWithRetries();
+    void setState(const CameraState &state);
+    void map(const QString &deviceId, const QString &cameraId, bool markUsed);
+    void onInitialised(const QString &cameraId, QSize size);
+
+    camera::CameraBackend *backend_ = nullptr;
+    Sleeper sleeper_;
+    int nativeWidth_ = 0;
+    int nativeHeight_ = 0;
+    QHash<QString, QString> cameraIdByUsbDevice_;
+    QSet<QString> usedCameraIds_;
+    int viewGeneration_ = 0;
+    // The open camera; `controller_` points at it once its first frame has arrived.
+    std::unique_ptr<camera::CameraController> camera_;
+    camera::CameraController *controller_ = nullptr;
+    CameraState state_;
+    camera::PictureResolution pictureResolution_ = camera::PictureResolution::High;
+    CameraResolution cameraResolution_ = CameraResolution::high;
+};
+
+} // namespace vidora

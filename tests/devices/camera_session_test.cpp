@@ -1,0 +1,205 @@
+#include "event_loop.h"
+
+#include "devices/camera_session.h"
+#include "devices/usb_device.h"
+
+#include <gtest/gtest.h>
+
+using namespace vidora;
+using vidora::test::spinUntil;
+
+namespace {
+
+class FakeController : public camera::CameraController
+{
+public:
+    explicit FakeController(QString id, int *destroyed) : id_(std::move(id)), destroyed_(destroyed) {}
+    QString deviceId() const override { return id_; }
+    camera::PictureResolution pictureResolution() const override { return camera::PictureResolution::High; }
+    camera::CameraMode mode() const override { return {1280, 720, QStringLiteral("YUY2"), 30}; }
+    bool isInitialised() const override { return true; }
+    void setVideoSink(QVideoSink *) override {}
+    QCoro::Task<camera::PictureResult> takePicture() override { co_return camera::PictureResult{}; }
+    QCoro::Task<camera::StartRecordingResult> startRecording(camera::RecordingOptions, camera::RecordingFinished) override
+    {
+        co_return camera::StartRecordingResult{};
+    }
+    QCoro::Task<camera::RecordingResult> stopRecording() override { co_return camera::RecordingResult{}; }
+    bool isRecording() const override { return false; }
+    camera::RecordingStats recordingStats() const override { return {}; }
+    bool setZoom(double factor) override
+    {
+        zoom_ = factor;
+        return true;
+    }
+    double zoom() const override { return zoom_; }
+    bool focusSupported() const override { return false; }
+    bool setFocusPoint(QPointF) override { return false; }
+    QCoro::Task<void> destroy() override
+    {
+        ++*destroyed_;
+        co_return;
+    }
+
+private:
+    QString id_;
+    int *destroyed_;
+    double zoom_ = 1.0;
+};
+
+class FakeBackend : public camera::CameraBackend
+{
+public:
+    QList<camera::CaptureDeviceInfo> listVideoDevices() override
+    {
+        ++listings;
+        return devices;
+    }
+    std::unique_ptr<camera::CameraController> open(const QString &identifier, camera::PictureResolution) override
+    {
+        return std::make_unique<FakeController>(identifier, &destroyed);
+    }
+
+    QList<camera::CaptureDeviceInfo> devices;
+    int listings = 0;
+    int destroyed = 0;
+};
+
+camera::CaptureDeviceInfo device(const char *id, const char *name)
+{
+    return camera::CaptureDeviceInfo{QString::fromLatin1(id), QString::fromUtf8(name), {}};
+}
+
+UsbDevice usb(const char *id, std::optional<QString> name = std::nullopt)
+{
+    UsbDevice d;
+    d.deviceId = QString::fromLatin1(id);
+    d.productName = std::move(name);
+    d.deviceType = UsbDeviceType::camera;
+    return d;
+}
+
+class CameraSessionTest : public ::testing::Test
+{
+protected:
+    CameraSessionTest()
+    {
+        session.setBackend(&backend);
+        session.setSleeper([this](int ms) -> QCoro::Task<> {
+            sleptMs += ms;
+            co_return;
+        });
+    }
+
+    std::optional<QString> convert(const UsbDevice &d)
+    {
+        std::optional<std::optional<QString>> result;
+        auto run = [&]() -> QCoro::Task<> { result = co_await session.convertToUvcCamera(d); };
+        auto task = run();
+        EXPECT_TRUE(spinUntil([&] { return result.has_value(); }));
+        return result.value_or(std::nullopt);
+    }
+
+    FakeBackend backend;
+    CameraSession session;
+    int sleptMs = 0;
+};
+
+// Two cameras of one model: 046D:0825 on ports 1 and 2 of bus 0x14.
+const char *const kPort1 = "0x14100000046d0825";
+const char *const kPort2 = "0x14200000046d0825";
+
+TEST_F(CameraSessionTest, LocationPicksTheRightOneOfTwoIdenticalCameras)
+{
+    backend.devices = {device(kPort1, "HD Webcam C270"), device(kPort2, "HD Webcam C270")};
+    // 1133-2085 is 046D-0825; 337641472 is location 0x14200000.
+    EXPECT_EQ(convert(usb("1133-2085-337641472", QStringLiteral("HD Webcam C270"))), kPort2);
+    EXPECT_EQ(session.state().status, DeviceStatus::connected);
+    EXPECT_EQ(session.usedCameraIds(), QSet<QString>{kPort2});
+    EXPECT_EQ(backend.listings, 1);
+    EXPECT_EQ(sleptMs, 0);
+}
+
+TEST_F(CameraSessionTest, SameLocationIsShared)
+{
+    backend.devices = {device(kPort1, "Cam A")};
+    EXPECT_EQ(convert(usb("1133-2085-336592896")), kPort1);
+    EXPECT_EQ(convert(usb("9999-1-336592896")), kPort1);
+    EXPECT_EQ(session.cameraIdByUsbDevice().size(), 2);
+    EXPECT_EQ(session.usedCameraIds().size(), 1);
+}
+
+TEST_F(CameraSessionTest, NumbersThenNameThenFallback)
+{
+    backend.devices = {device("FaceTime-05ac-8514", "FaceTime HD Camera"), device("cam-1", "Studio Cam"),
+                       device("0x1410000004f2b6dd", "Other")};
+    // A numeric serial is read as a location: "1" is found in "cam-1".
+    EXPECT_EQ(convert(usb("4660-22136-1")), "cam-1");
+    // Vendor 04F2 and product B6DD, no location part.
+    EXPECT_EQ(convert(usb("1266-46813")), "0x1410000004f2b6dd");
+    // Nothing by number; the built-in camera is still taken by its exact name.
+    EXPECT_EQ(convert(usb("1-2-abc", QStringLiteral("facetime hd camera"))), "FaceTime-05ac-8514");
+    // Nothing left: no fallback onto a used or built-in camera.
+    EXPECT_EQ(convert(usb("7-8")), std::nullopt);
+    EXPECT_EQ(session.state().status, DeviceStatus::disconnected);
+}
+
+TEST_F(CameraSessionTest, FallbackTakesTheFirstFreeExternalCamera)
+{
+    backend.devices = {device("MacBook-cam", "MacBook Air Camera"), device("abc", "Capture"), device("def", "Capture 2")};
+    EXPECT_EQ(convert(usb("100-200")), "abc");
+    EXPECT_EQ(convert(usb("300-400")), "def");
+}
+
+TEST_F(CameraSessionTest, OnlyBuiltInCamerasListFiveTimesAndFindNothing)
+{
+    backend.devices = {device("FaceTime-1", "FaceTime HD Camera")};
+    EXPECT_EQ(convert(usb("1133-2085", QStringLiteral("USB Camera"))), std::nullopt);
+    EXPECT_EQ(backend.listings, 5);
+    EXPECT_EQ(sleptMs, 4000);
+    EXPECT_EQ(session.state().status, DeviceStatus::disconnected);
+    EXPECT_EQ(convert(usb("nohyphen")), std::nullopt);
+}
+
+TEST_F(CameraSessionTest, ReleaseForgetsTheMappingAndRaisesTheViewGeneration)
+{
+    // Releasing an unmapped device still answers true.
+    bool released = false;
+    auto first = [&]() -> QCoro::Task<> { released = co_await session.releaseCamera("never-mapped"); }();
+    ASSERT_TRUE(spinUntil([&] { return released; }));
+    EXPECT_EQ(session.state().status, DeviceStatus::disconnected);
+
+    backend.devices = {device(kPort1, "Cam")};
+    const QString id = convert(usb("1133-2085-336592896")).value();
+    const QString keyBefore = session.previewKey(id);
+    ASSERT_NE(session.openPreview(id), nullptr);
+    Q_EMIT session.openPreview(id)->initialised(QSize(1920, 1080));
+    EXPECT_EQ(session.nativeWidth(), 1920);
+    EXPECT_EQ(session.state().status, DeviceStatus::connected);
+
+    released = false;
+    auto second = [&]() -> QCoro::Task<> { released = co_await session.releaseCamera("1133-2085-336592896"); }();
+    ASSERT_TRUE(spinUntil([&] { return released; }));
+    EXPECT_GE(backend.destroyed, 1);
+    EXPECT_EQ(session.controller(), nullptr);
+    EXPECT_TRUE(session.usedCameraIds().isEmpty());
+    EXPECT_NE(session.previewKey(id), keyBefore);
+}
+
+TEST(CameraResolution, PresetsAndSizes)
+{
+    CameraSession session;
+    session.setCameraResolution(CameraResolution::fullHD);
+    EXPECT_EQ(session.pictureResolution(), camera::PictureResolution::VeryHigh);
+    EXPECT_EQ(session.nativeWidth(), 1920);
+    session.setCameraResolution(CameraResolution::max);
+    EXPECT_EQ(session.pictureResolution(), camera::PictureResolution::Max);
+    EXPECT_EQ(session.nativeWidth(), 1920); // max keeps the known size
+    session.setCameraResolution(CameraResolution::square720);
+    EXPECT_EQ(session.pictureResolution(), camera::PictureResolution::Max);
+    EXPECT_EQ(session.nativeHeight(), 720);
+    EXPECT_EQ(cameraResolutionLabel(CameraResolution::max), "Max");
+    EXPECT_EQ(cameraResolutionLabel(CameraResolution::low), "320 x 240");
+}
+
+} // namespace
