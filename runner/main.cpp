@@ -4,12 +4,16 @@
 
 #include "exit_signals.h"
 #include "plugin_registrant.h"
+#include "runner_options.h"
+#include "usb_device_listing.h"
 
 #include "core/app_startup.h"
 #include "core/theme.h"
 #include "logging/app_log.h"
 #include "logging/app_logger.h"
 #include "platform/display_sleep_lock.h"
+
+#include "channel/plugin_registry.h"
 
 #include <QCommandLineParser>
 #include <QGuiApplication>
@@ -24,6 +28,13 @@ Q_IMPORT_QML_PLUGIN(VidoraPlugin)
 
 int main(int argc, char *argv[])
 {
+    // The device listing runs without a window or a display, before any GUI object exists.
+    if (vidora::wantsUsbDeviceListing(argc, argv)) {
+        QCoreApplication::setApplicationName(QStringLiteral("Vidora"));
+        QCoreApplication::setApplicationVersion(QStringLiteral(VIDORA_VERSION));
+        return vidora::runUsbDeviceListing(argc, argv);
+    }
+
     QGuiApplication::setApplicationName(QStringLiteral("Vidora"));
     QGuiApplication::setOrganizationName(QStringLiteral("Vidora"));
     QGuiApplication::setOrganizationDomain(QStringLiteral("app.vidora"));
@@ -35,20 +46,31 @@ int main(int argc, char *argv[])
     parser.setApplicationDescription(QStringLiteral("Vidora: a capture station for USB cameras"));
     parser.addHelpOption();
     parser.addVersionOption();
+    vidora::addRunnerOptions(parser);
     parser.process(app);
+    QString optionError;
+    const auto options = vidora::readRunnerOptions(parser, &optionError);
+    if (!options) {
+        std::fprintf(stderr, "vidora: %s\n", qPrintable(optionError));
+        return 2;
+    }
 
     vidora::installExitSignalHandlers();
     QQuickStyle::setStyle(QStringLiteral("Basic"));
 
     int exitCode = 0;
     {
+        // The messenger between the application and the native plug-ins, and their
+        // registry. Declared first, so it outlives every channel client of the services.
+        // The application's channel clients use plugins.applicationMessenger().
+        vidora::channel::PluginHost plugins;
         vidora::AppServices services(vidora::DisplaySleepLock::create());
         services.theme().applyApplicationFont();
 
         QQmlApplicationEngine engine;
         // The module's files live under qrc:/Vidora/.
         engine.addImportPath(QStringLiteral("qrc:/"));
-        vidora::registerGeneratedPlugins();
+        vidora::registerGeneratedPlugins(plugins.registry(), *options);
         engine.load(QUrl(QStringLiteral("qrc:/Vidora/Main.qml")));
         auto *window = engine.rootObjects().isEmpty() ? nullptr
                                                       : qobject_cast<QQuickWindow *>(engine.rootObjects().constFirst());

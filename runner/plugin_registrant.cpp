@@ -1,21 +1,34 @@
 #include "plugin_registrant.h"
 
-#include "logging/app_log.h"
+#include "portwatch_plugin.h"
+
+#include <cstdio>
 
 namespace vidora {
 
-std::vector<PluginRegistration> generatedPluginRegistrations()
+std::vector<PluginRegistration> generatedPluginRegistrations(const RunnerOptions &options)
 {
-    // The USB monitor plug-in joins this list, sixth in the platform order, when it
-    // is built.
-    return {};
+    // The platform order: camera capture, network connectivity, device information,
+    // file selector and localization come first (served in-process here), then the USB
+    // monitor sixth; the roles after it are served in-process as well.
+    portwatch::PortwatchOptions usb;
+    usb.virtualCameras = options.virtualCameras;
+    return {
+        {portwatch::PortwatchPlugin::kRegistrationKey,
+         [usb](channel::PluginRegistrar &registrar) { portwatch::PortwatchPlugin::registerWith(registrar, usb); }},
+    };
 }
 
-std::vector<QString> registerGeneratedPlugins()
+std::vector<QString> registerGeneratedPlugins(channel::PluginRegistry &registry, const RunnerOptions &options)
 {
     std::vector<QString> keys;
-    for (const PluginRegistration &plugin : generatedPluginRegistrations()) {
-        plugin.registerPlugin();
+    for (const PluginRegistration &plugin : generatedPluginRegistrations(options)) {
+        channel::PluginRegistrar *registrar = registry.registrarFor(plugin.key);
+        if (!registrar) {
+            std::fprintf(stderr, "vidora: plug-in %s is registered twice\n", qPrintable(plugin.key));
+            continue;
+        }
+        plugin.registerPlugin(*registrar);
         keys.push_back(plugin.key);
     }
     return keys;

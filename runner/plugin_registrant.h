@@ -1,5 +1,9 @@
 #pragma once
 
+#include "runner_options.h"
+
+#include "channel/plugin_registry.h"
+
 #include <QString>
 
 #include <functional>
@@ -10,16 +14,16 @@ namespace vidora {
 // One native plug-in: the key it registers under (its class name) and how.
 struct PluginRegistration {
     QString key;
-    std::function<void()> registerPlugin;
+    std::function<void(channel::PluginRegistrar &registrar)> registerPlugin;
 };
 
 // The native plug-ins of this build in their fixed registration order. The camera,
 // device-information, package-information, preferences, video, display-sleep and
 // window roles are served in-process by the platform components; the plug-ins listed
 // here speak to the application over their method channels.
-std::vector<PluginRegistration> generatedPluginRegistrations();
+std::vector<PluginRegistration> generatedPluginRegistrations(const RunnerOptions &options);
 
-// Registers every plug-in in order; answers the keys registered.
-std::vector<QString> registerGeneratedPlugins();
+// Registers every plug-in in order with `registry`; answers the keys registered.
+std::vector<QString> registerGeneratedPlugins(channel::PluginRegistry &registry, const RunnerOptions &options);
 
 } // namespace vidora

@@ -1,0 +1,73 @@
+#include "runner_options.h"
+
+#include "backends/virtual/virtual_backend.h"
+
+#include <QCommandLineParser>
+
+#include <cstdio>
+#include <cstring>
+
+namespace vidora {
+
+namespace {
+
+const QString kVirtualCameras = QStringLiteral("virtual-cameras");
+
+std::optional<int> cameraCount(const QString &text)
+{
+    bool ok = false;
+    const int count = text.trimmed().toInt(&ok);
+    if (!ok || count < 0 || count > portwatch::VirtualUsbBackend::kMaxCameras)
+        return std::nullopt;
+    return count;
+}
+
+} // namespace
+
+bool wantsUsbDeviceListing(int argc, char **argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], kListUsbDevicesFlag) == 0)
+            return true;
+    }
+    return false;
+}
+
+void addRunnerOptions(QCommandLineParser &parser)
+{
+    parser.addOption(QCommandLineOption(
+        QString::fromLatin1(kListUsbDevicesFlag + 2),
+        QStringLiteral("Print the attached USB devices, one JSON object per line, and exit.")));
+    parser.addOption(QCommandLineOption(
+        kVirtualCameras,
+        QStringLiteral("Add N simulated USB cameras (0 to %1; also VIDORA_VIRTUAL_CAMERAS).")
+            .arg(portwatch::VirtualUsbBackend::kMaxCameras),
+        QStringLiteral("N")));
+}
+
+std::optional<RunnerOptions> readRunnerOptions(const QCommandLineParser &parser, QString *error)
+{
+    RunnerOptions options;
+    options.listUsbDevices = parser.isSet(QString::fromLatin1(kListUsbDevicesFlag + 2));
+    if (parser.isSet(kVirtualCameras)) {
+        const auto count = cameraCount(parser.value(kVirtualCameras));
+        if (!count) {
+            if (error)
+                *error = QStringLiteral("--virtual-cameras takes a number from 0 to %1, not \"%2\"")
+                             .arg(portwatch::VirtualUsbBackend::kMaxCameras)
+                             .arg(parser.value(kVirtualCameras));
+            return std::nullopt;
+        }
+        options.virtualCameras = *count;
+    } else if (qEnvironmentVariableIsSet("VIDORA_VIRTUAL_CAMERAS")) {
+        const QString text = qEnvironmentVariable("VIDORA_VIRTUAL_CAMERAS");
+        if (const auto count = cameraCount(text))
+            options.virtualCameras = *count;
+        else
+            std::fprintf(stderr, "vidora: ignoring VIDORA_VIRTUAL_CAMERAS=\"%s\" (a number from 0 to %d)\n",
+                         qPrintable(text), portwatch::VirtualUsbBackend::kMaxCameras);
+    }
+    return options;
+}
+
+} // namespace vidora

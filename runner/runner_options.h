@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+class QCommandLineParser;
+
+namespace vidora {
+
+// The runner's own command-line options.
+struct RunnerOptions {
+    // Print the attached USB devices as the USB plug-in reports them, then exit.
+    bool listUsbDevices = false;
+    // Simulated USB cameras: --virtual-cameras N, else VIDORA_VIRTUAL_CAMERAS.
+    int virtualCameras = 0;
+};
+
+inline constexpr char kListUsbDevicesFlag[] = "--list-usb-devices";
+
+// Whether the arguments ask for the device listing (checked before any application
+// object exists, so the listing never needs a display).
+bool wantsUsbDeviceListing(int argc, char **argv);
+
+void addRunnerOptions(QCommandLineParser &parser);
+
+// The options of a processed parser; none with `error` set for a bad value. A bad
+// environment value is reported on standard error and ignored.
+std::optional<RunnerOptions> readRunnerOptions(const QCommandLineParser &parser, QString *error);
+
+} // namespace vidora
