@@ -11,6 +11,7 @@
 #include "core/tap_gate.h"
 #include "core/theme.h"
 #include "localization/localization.h"
+#include "platform/camera/camera_view.h"
 
 #include <QtQml/qqml.h>
 
@@ -96,5 +97,25 @@ struct LandingControllerForeign {
     QML_FOREIGN(vidora::LandingController)
     QML_NAMED_ELEMENT(LandingController)
 };
+
+// The camera component: `CameraView` behind CameraPreview.qml, the open camera's
+// controller (handed over by the preview), and the presets as `Camera.High` etc.
+struct CameraViewForeign {
+    Q_GADGET
+    QML_FOREIGN(vidora::camera::CameraView)
+    QML_NAMED_ELEMENT(CameraView)
+};
+
+struct CameraControllerForeign {
+    Q_GADGET
+    QML_FOREIGN(vidora::camera::CameraController)
+    QML_ANONYMOUS
+};
+
+namespace CameraForeign {
+Q_NAMESPACE
+QML_FOREIGN_NAMESPACE(vidora::camera)
+QML_NAMED_ELEMENT(Camera)
+} // namespace CameraForeign
 
 } // namespace vidora::qml

@@ -1,0 +1,55 @@
+import QtQuick
+import QtMultimedia
+import Vidora
+
+// Live preview of one capture device: a plain loading area until the first frame, then
+// the frames fitted into the item (the whole frame visible, letter-boxed). Tapping
+// focuses at that point where the camera supports it.
+Item {
+    id: root
+
+    property alias deviceId: camera.deviceId
+    property alias pictureResolution: camera.pictureResolution
+    property alias active: camera.active
+    readonly property alias loading: camera.loading
+    readonly property alias initialised: camera.initialised
+    readonly property alias nativeSize: camera.nativeSize
+    readonly property alias controller: camera.controller
+    readonly property alias errorText: camera.errorText
+    property color loadingColor: Qt.rgba(44 / 255, 44 / 255, 44 / 255, 1)
+
+    // The first frame arrived: the open camera's controller and its native frame size.
+    signal cameraInitialised(var controller, size nativeSize)
+    signal cameraFailed(string message)
+
+    CameraView {
+        id: camera
+        videoSink: output.videoSink
+        onCameraInitialised: function(controller, nativeSize) { root.cameraInitialised(controller, nativeSize) }
+        onCameraFailed: function(message) { root.cameraFailed(message) }
+    }
+
+    Rectangle {
+        objectName: "cameraLoading"
+        anchors.fill: parent
+        color: root.loadingColor
+        visible: !camera.initialised
+    }
+
+    VideoOutput {
+        id: output
+        objectName: "cameraVideoOutput"
+        anchors.fill: parent
+        fillMode: VideoOutput.PreserveAspectFit
+        visible: camera.initialised
+    }
+
+    TapHandler {
+        enabled: camera.focusSupported
+        onTapped: function(eventPoint) {
+            const r = output.contentRect
+            if (r.width > 0 && r.height > 0)
+                camera.focusAt((eventPoint.position.x - r.x) / r.width, (eventPoint.position.y - r.y) / r.height)
+        }
+    }
+}
