@@ -44,10 +44,10 @@ public:
     // Adds the entry or replaces the value of an existing key.
     void insert(const QString &key, Value value);
     bool remove(const QString &key);
-    qsizetype size() const { return qsizetype(entries_.size()); }
-    bool isEmpty() const { return entries_.empty(); }
-    std::vector<Entry>::const_iterator begin() const { return entries_.begin(); }
-    std::vector<Entry>::const_iterator end() const { return entries_.end(); }
+    qsizetype size() const;
+    bool isEmpty() const;
+    std::vector<Entry>::const_iterator begin() const;
+    std::vector<Entry>::const_iterator end() const;
 
     // A copy without the entries whose value is null.
     StringMap withoutNulls() const;
@@ -70,11 +70,11 @@ public:
     ValueMap(std::initializer_list<Entry> entries);
 
     void append(Value key, Value value);
-    qsizetype size() const { return qsizetype(entries_.size()); }
-    bool isEmpty() const { return entries_.empty(); }
-    std::vector<Entry>::const_iterator begin() const { return entries_.begin(); }
-    std::vector<Entry>::const_iterator end() const { return entries_.end(); }
-    void reserve(std::size_t n) { entries_.reserve(n); }
+    qsizetype size() const;
+    bool isEmpty() const;
+    std::vector<Entry>::const_iterator begin() const;
+    std::vector<Entry>::const_iterator end() const;
+    void reserve(std::size_t n);
 
     friend bool operator==(const ValueMap &a, const ValueMap &b);
 
@@ -145,6 +145,17 @@ public:
 private:
     Storage storage_;
 };
+
+// Defined here, where Value is complete (clang instantiates the pair types eagerly).
+inline qsizetype StringMap::size() const { return qsizetype(entries_.size()); }
+inline bool StringMap::isEmpty() const { return entries_.empty(); }
+inline std::vector<StringMap::Entry>::const_iterator StringMap::begin() const { return entries_.begin(); }
+inline std::vector<StringMap::Entry>::const_iterator StringMap::end() const { return entries_.end(); }
+inline qsizetype ValueMap::size() const { return qsizetype(entries_.size()); }
+inline bool ValueMap::isEmpty() const { return entries_.empty(); }
+inline std::vector<ValueMap::Entry>::const_iterator ValueMap::begin() const { return entries_.begin(); }
+inline std::vector<ValueMap::Entry>::const_iterator ValueMap::end() const { return entries_.end(); }
+inline void ValueMap::reserve(std::size_t n) { entries_.reserve(n); }
 
 // A one-line text form for logs and diagnostics: JSON-like, strings quoted.
 QString toDebugText(const Value &value);
