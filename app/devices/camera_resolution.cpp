@@ -48,4 +48,49 @@ camera::PictureResolution pictureResolutionFor(CameraResolution resolution)
     return row(resolution).preset;
 }
 
+namespace {
+struct RecordRow {
+    const char *name;
+    int width;
+    int height;
+    const char *aspect;
+    const char *label;
+};
+const RecordRow kRecordRows[] = {
+    {"p640", 640, 360, "16:9", "640P 16:9 30fps"},
+    {"p960", 960, 540, "16:9", "960P 16:9 30fps"},
+    {"p720", 1280, 720, "16:9", "1280P 16:9 30fps"},
+    {"p640x480", 640, 480, "4:3", "640P 4:3 30fps"},
+    {"p800x600", 800, 600, "4:3", "800P 4:3 30fps"},
+    {"p1024x768", 1024, 768, "4:3", "1024P 4:3 30fps"},
+    {"square640", 640, 640, "1:1", "640P 1:1 30fps"},
+    {"square720", 720, 720, "1:1", "720P 1:1 30fps"},
+    {"square1080", 1080, 1080, "1:1", "1080P 1:1 30fps"},
+};
+const RecordRow &recordRow(RecordResolution r)
+{
+    return kRecordRows[static_cast<int>(r)];
+}
+} // namespace
+
+QSize recordResolutionSize(RecordResolution resolution)
+{
+    return {recordRow(resolution).width, recordRow(resolution).height};
+}
+
+QString recordResolutionAspect(RecordResolution resolution)
+{
+    return QLatin1String(recordRow(resolution).aspect);
+}
+
+QString recordResolutionLabel(RecordResolution resolution)
+{
+    return QLatin1String(recordRow(resolution).label);
+}
+
+QString textForm(RecordResolution resolution)
+{
+    return QStringLiteral("RecordResolution.") + QLatin1String(recordRow(resolution).name);
+}
+
 } // namespace vidora

@@ -19,4 +19,14 @@ QString textForm(CameraResolution resolution);
 // The camera component's picture-resolution preset for a camera resolution.
 camera::PictureResolution pictureResolutionFor(CameraResolution resolution);
 
+// The size and aspect that recorded videos get after post-processing.
+enum class RecordResolution { p640, p960, p720, p640x480, p800x600, p1024x768, square640, square720, square1080 };
+
+QSize recordResolutionSize(RecordResolution resolution);
+// "16:9", "4:3", "1:1".
+QString recordResolutionAspect(RecordResolution resolution);
+// "1280P 16:9 30fps".
+QString recordResolutionLabel(RecordResolution resolution);
+QString textForm(RecordResolution resolution);
+
 } // namespace vidora

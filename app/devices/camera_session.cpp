@@ -101,6 +101,12 @@ void CameraSession::setNativeSize(int width, int height)
     Q_EMIT nativeSizeChanged();
 }
 
+void CameraSession::raiseViewGeneration()
+{
+    ++viewGeneration_;
+    Q_EMIT viewGenerationChanged();
+}
+
 void CameraSession::map(const QString &deviceId, const QString &cameraId, bool markUsed)
 {
     cameraIdByUsbDevice_.insert(deviceId, cameraId);
@@ -251,8 +257,7 @@ QCoro::Task<bool> CameraSession::releaseCamera(QString deviceId)
         }
     }
     controller_ = nullptr;
-    ++viewGeneration_;
-    Q_EMIT viewGenerationChanged();
+    raiseViewGeneration();
     if (cameraIdByUsbDevice_.contains(deviceId))
         usedCameraIds_.remove(cameraIdByUsbDevice_.take(deviceId));
     setState(state_.copyWith(std::nullopt, std::nullopt, DeviceStatus::disconnected));

@@ -83,6 +83,8 @@ public:
     int nativeWidth() const { return nativeWidth_; }
     int nativeHeight() const { return nativeHeight_; }
     void setNativeSize(int width, int height);
+    // A new key for the next preview view.
+    void raiseViewGeneration();
     const CameraState &state() const { return state_; }
     int viewGeneration() const { return viewGeneration_; }
     camera::PictureResolution pictureResolution() const { return pictureResolution_; }

@@ -1,5 +1,7 @@
 #include "window_manager.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QScreen>
 #include <QWindow>
 
@@ -12,6 +14,8 @@ WindowManager::WindowManager(QWindow *window, QObject *parent)
     : QObject(parent)
     , window_(window)
 {
+    if (window_)
+        window_->installEventFilter(this);
 }
 
 QCoro::Task<> WindowManager::ensureInitialized()
@@ -67,6 +71,39 @@ void WindowManager::focus()
         throw std::runtime_error("window manager: no main window");
     window_->raise();
     window_->requestActivate();
+}
+
+void WindowManager::setPreventClose(bool prevent)
+{
+    preventClose_ = prevent;
+}
+
+void WindowManager::close()
+{
+    if (!window_)
+        throw std::runtime_error("window manager: no main window");
+    window_->close();
+}
+
+void WindowManager::destroy()
+{
+    preventClose_ = false;
+    if (window_) {
+        window_->removeEventFilter(this);
+        window_->hide();
+        window_->destroy();
+    }
+    QCoreApplication::quit();
+}
+
+bool WindowManager::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == window_ && event->type() == QEvent::Close && preventClose_) {
+        event->ignore();
+        Q_EMIT closeRequested();
+        return true;
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 QPoint WindowManager::centredPosition(const QRect &available, const QSize &size)

@@ -36,15 +36,31 @@ public:
     void show();
     void focus();
 
+    // With prevent-close on, a close request (the window's close button) leaves the
+    // window open and is reported as closeRequested() instead.
+    void setPreventClose(bool prevent);
+    bool preventClose() const { return preventClose_; }
+    // An ordinary close: the window is asked again (prevent-close applies).
+    void close();
+    // Closes the window without asking and ends the event loop.
+    void destroy();
+
     // Top-left corner that centres a window of `size` in `available`, kept inside it
     // when the window is larger than the screen.
     static QPoint centredPosition(const QRect &available, const QSize &size);
+
+Q_SIGNALS:
+    void closeRequested();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void centre();
 
     QPointer<QWindow> window_;
     bool centreWhenShown_ = false;
+    bool preventClose_ = false;
 };
 
 } // namespace vidora

@@ -1,0 +1,403 @@
+#include "devices_manager.h"
+
+#include "camera_session.h"
+#include "usb_device_channel.h"
+#include "usb_device_service.h"
+
+#include "core/app_zone.h"
+#include "logging/app_log.h"
+#include "platform/paths.h"
+#include "platform/window_manager.h"
+
+#include <QDir>
+
+#include <qcoro/qcorosignal.h>
+#include <qcoro/qcorotimer.h>
+
+#include <chrono>
+#include <stdexcept>
+
+namespace vidora {
+
+namespace {
+DevicesManager *gManager = nullptr;
+
+QString errorText(std::exception_ptr error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception &e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("unknown error");
+    }
+}
+} // namespace
+
+// ---- DeviceController ----
+
+DeviceController::DeviceController(UsbDevice device, UsbDeviceService &service, QObject *parent)
+    : QObject(parent)
+    , device_(std::move(device))
+    , service_(service)
+{
+}
+
+void DeviceController::setCameraId(const QString &id)
+{
+    if (cameraId_ == id)
+        return;
+    cameraId_ = id;
+    Q_EMIT cameraIdChanged();
+}
+
+QCoro::Task<QString> DeviceController::connect()
+{
+    try {
+        if (device_.deviceType != UsbDeviceType::camera && device_.deviceType != UsbDeviceType::unknown)
+            co_return QString();
+        const std::optional<QString> id = co_await service_.cameraSession().convertToUvcCamera(device_);
+        if (!id) {
+            appLog(QStringLiteral("Failed to convert to UVC camera: ") + device_.deviceId);
+            co_return QString();
+        }
+        setCameraId(*id);
+        co_return *id;
+    } catch (const std::exception &e) {
+        appLog(QStringLiteral("Error opening device: ") + QString::fromUtf8(e.what()));
+    }
+    co_return QString();
+}
+
+QCoro::Task<bool> DeviceController::close()
+{
+    const std::optional<bool> answer = co_await service_.closeDevice(device_);
+    if (answer.value_or(false))
+        setCameraId(QString());
+    else
+        appLog(QStringLiteral("Failed to close device: ") + device_.deviceId);
+    co_return answer.value_or(false);
+}
+
+// ---- DevicesManager ----
+
+DevicesManager::DevicesManager(UsbDeviceService &service, QObject *parent)
+    : QObject(parent)
+    , service_(service)
+    , sleeper_([](int ms) -> QCoro::Task<> { co_await QCoro::sleepFor(std::chrono::milliseconds(ms)); })
+    , supportDirectory_([] { return Paths::applicationSupportDirectory(); })
+{
+}
+
+DevicesManager::~DevicesManager()
+{
+    if (gManager == this)
+        gManager = nullptr;
+}
+
+DevicesManager *DevicesManager::instance()
+{
+    return gManager;
+}
+
+void DevicesManager::setInstance(DevicesManager *manager)
+{
+    gManager = manager;
+}
+
+CameraSession &DevicesManager::cameraSession()
+{
+    return service_.cameraSession();
+}
+
+void DevicesManager::onInit()
+{
+    if (windowManager_) {
+        QObject::connect(windowManager_, &WindowManager::closeRequested, this, &DevicesManager::handleCloseRequest);
+        windowManager_->setPreventClose(true);
+    }
+    service_.setRequiredDevices({RequiredDevice{0, 0}});
+    service_.channel().addUsbEventListener([this](const channel::Value &event) { onUsbEvent(event); });
+    startDetached(queryDevices());
+    startDetached(prepareSaveDirectory());
+}
+
+void DevicesManager::setSelected(std::optional<UsbDevice> device)
+{
+    if (device == selectedDevice_)
+        return;
+    selectedDevice_ = std::move(device);
+    Q_EMIT selectedDeviceChanged();
+}
+
+void DevicesManager::setCurrentCameraId(const QString &id)
+{
+    if (id == currentCameraId_)
+        return;
+    currentCameraId_ = id;
+    Q_EMIT currentCameraIdChanged();
+}
+
+void DevicesManager::setCurrentRecord(RecordResolution record)
+{
+    if (record == currentRecord_)
+        return;
+    currentRecord_ = record;
+    Q_EMIT currentRecordChanged();
+}
+
+DeviceController &DevicesManager::ensureController(const UsbDevice &device)
+{
+    auto it = controllers_.find(device.deviceId);
+    if (it == controllers_.end())
+        it = controllers_.emplace(device.deviceId, std::make_unique<DeviceController>(device, service_)).first;
+    return *it->second;
+}
+
+DeviceController &DevicesManager::controllerFor(const QString &deviceId)
+{
+    auto listed = std::find_if(devices_.begin(), devices_.end(), [&](const UsbDevice &d) { return d.deviceId == deviceId; });
+    if (listed == devices_.end()) {
+        auto known = controllers_.find(deviceId);
+        if (known != controllers_.end())
+            return *known->second;
+        throw std::runtime_error(("DeviceController not found for deviceId: " + deviceId).toStdString());
+    }
+    return ensureController(*listed);
+}
+
+QCoro::Task<> DevicesManager::queryDevices()
+{
+    try {
+        const std::optional<std::vector<UsbDevice>> cameras = co_await service_.getCameraDevices();
+        devices_ = cameras.value_or(std::vector<UsbDevice>());
+        Q_EMIT devicesChanged();
+        for (const UsbDevice &d : devices_)
+            ensureController(d);
+        const bool stale = !selectedDevice_ ||
+                           std::none_of(devices_.begin(), devices_.end(),
+                                        [&](const UsbDevice &d) { return d.deviceId == selectedDevice_->deviceId; });
+        if (!devices_.empty() && stale) {
+            cameraSession().setNativeSize(0, 0);
+            const UsbDevice first = devices_.front();
+            setSelected(first);
+            co_await openDevice(first);
+        }
+        Q_EMIT updated();
+    } catch (const std::exception &e) {
+        appLog(QStringLiteral("Error querying USB devices: ") + QString::fromUtf8(e.what()));
+    }
+}
+
+void DevicesManager::onUsbEvent(const channel::Value &value)
+{
+    try {
+        const UsbEvent event = UsbEvent::fromValue(value);
+        appLog(QStringLiteral("USB Event received: %1 for device %2").arg(textForm(event.type), event.deviceId));
+        if (event.type == UsbEventType::deviceRemoved) {
+            auto it = std::find_if(devices_.begin(), devices_.end(),
+                                   [&](const UsbDevice &d) { return d.deviceId == event.deviceId; });
+            if (it != devices_.end())
+                startDetached(closeDevice(*it, true));
+        }
+        startDetached(queryDevices());
+    } catch (const std::exception &e) {
+        appLog(QStringLiteral("Error processing USB event: ") + QString::fromUtf8(e.what()));
+    }
+}
+
+QCoro::Task<> DevicesManager::selectDevice(UsbDevice device)
+{
+    if (selectedDevice_ && selectedDevice_->deviceId == device.deviceId)
+        co_return;
+    if (selectedDevice_)
+        co_await cameraSession().releaseCamera(selectedDevice_->deviceId);
+    cameraSession().raiseViewGeneration();
+    setCurrentCameraId(QString());
+    co_await openDevice(device);
+}
+
+QCoro::Task<> DevicesManager::openDevice(UsbDevice device)
+{
+    DeviceController &controller = ensureController(device);
+    QPointer<DeviceController> guard(&controller);
+    if (!controller.cameraId().isEmpty()) {
+        const QString cameraId = controller.cameraId();
+        setSelected(std::nullopt);
+        setCurrentCameraId(QString());
+        co_await sleeper_(kReopenGapMs);
+        setSelected(device);
+        setCurrentCameraId(cameraId);
+        co_return;
+    }
+    const QString cameraId = co_await controller.connect();
+    if (!cameraId.isEmpty()) {
+        setSelected(device);
+        setCurrentCameraId(cameraId);
+    }
+}
+
+QCoro::Task<> DevicesManager::closeDevice(UsbDevice device, bool forget)
+{
+    if (!selectedDevice_ || selectedDevice_->deviceId != device.deviceId) {
+        appLog(QStringLiteral("No device selected"));
+        co_return;
+    }
+    auto it = controllers_.find(device.deviceId);
+    if (it == controllers_.end()) {
+        appLog(QStringLiteral("DeviceController not found for %1, clearing state directly").arg(device.deviceId));
+        setSelected(std::nullopt);
+        setCurrentCameraId(QString());
+        co_return;
+    }
+    const bool closed = co_await it->second->close();
+    if (!closed) {
+        appLog(QStringLiteral("Failed to close device: ") + device.deviceId);
+        co_return;
+    }
+    if (selectedDevice_ && selectedDevice_->deviceId == device.deviceId) {
+        setSelected(std::nullopt);
+        setCurrentCameraId(QString());
+    }
+    if (forget) {
+        cameraResolutions_.remove(device.deviceId);
+        recordResolutions_.remove(device.deviceId);
+        recordingResolutionInitialized = false;
+        setCurrentRecord(RecordResolution::p720);
+        auto gone = controllers_.find(device.deviceId);
+        if (gone != controllers_.end()) {
+            // Another coroutine may still hold it for this turn: delete it later.
+            gone->second.release()->deleteLater();
+            controllers_.erase(gone);
+        }
+    }
+}
+
+QCoro::Task<> DevicesManager::releaseAllDevices()
+{
+    appLog(QStringLiteral("[DevicesManager] Releasing all devices..."));
+    const std::vector<UsbDevice> listed = devices_;
+    for (const UsbDevice &d : listed) {
+        if (!hasController(d.deviceId))
+            continue;
+        appLog(QStringLiteral("[DevicesManager] Releasing device: ") + d.deviceId);
+        co_await closeDevice(d, false);
+    }
+    appLog(QStringLiteral("[DevicesManager] All devices released"));
+}
+
+QCoro::Task<> DevicesManager::prepareSaveDirectory()
+{
+    const QString support = supportDirectory_();
+    if (support.isEmpty())
+        throw std::runtime_error("no application-support directory");
+    saveDirectory_ = support + QStringLiteral("/Vidora/");
+    Q_EMIT saveDirectoryChanged();
+    if (!QDir(saveDirectory_).exists())
+        QDir().mkpath(saveDirectory_);
+    co_await refreshLatestMedia();
+}
+
+QCoro::Task<> DevicesManager::refreshLatestMedia()
+{
+    if (saveDirectory_.isEmpty())
+        co_return;
+    if (!QDir(saveDirectory_).exists())
+        QDir().mkpath(saveDirectory_);
+    std::optional<QVariantMap> latest;
+    if (latestMediaFinder_)
+        latest = co_await latestMediaFinder_(saveDirectory_);
+    if (latest != latestMedia_) {
+        latestMedia_ = std::move(latest);
+        Q_EMIT latestMediaChanged();
+    }
+}
+
+std::optional<CameraResolution> DevicesManager::cameraResolutionFor(const QString &deviceId) const
+{
+    auto it = cameraResolutions_.constFind(deviceId);
+    return it == cameraResolutions_.constEnd() ? std::nullopt : std::optional<CameraResolution>(*it);
+}
+
+void DevicesManager::setCameraResolutionFor(const QString &deviceId, CameraResolution resolution)
+{
+    cameraResolutions_.insert(deviceId, resolution);
+}
+
+std::optional<RecordResolution> DevicesManager::recordResolutionFor(const QString &deviceId) const
+{
+    auto it = recordResolutions_.constFind(deviceId);
+    return it == recordResolutions_.constEnd() ? std::nullopt : std::optional<RecordResolution>(*it);
+}
+
+void DevicesManager::setRecordResolutionFor(const QString &deviceId, RecordResolution resolution)
+{
+    recordResolutions_.insert(deviceId, resolution);
+}
+
+QVariantList DevicesManager::deviceList() const
+{
+    QVariantList out;
+    for (const UsbDevice &d : devices_) {
+        out << QVariantMap{{QStringLiteral("deviceId"), d.deviceId},
+                           {QStringLiteral("productName"), d.productName.value_or(QString())},
+                           {QStringLiteral("deviceType"), textForm(d.deviceType)}};
+    }
+    return out;
+}
+
+void DevicesManager::handleCloseRequest()
+{
+    if (isClosing_)
+        return;
+    isClosing_ = true;
+    appLog(QStringLiteral("[DevicesManager] Window close requested, releasing camera..."));
+    // The handler returns at once; the sequence runs from the event loop, outside the
+    // close event that asked for it.
+    QMetaObject::invokeMethod(this, [this] { startDetached(shutdown()); }, Qt::QueuedConnection);
+}
+
+QCoro::Task<> DevicesManager::shutdown()
+{
+    // The release runs on its own; the window closes when it ends or when the limit
+    // passes, whichever comes first. A release still running then is not cancelled.
+    releaseOutcome_.reset();
+    startDetached([](DevicesManager *self) -> QCoro::Task<> {
+        QString error;
+        try {
+            co_await self->releaseAllDevices();
+        } catch (...) {
+            error = errorText(std::current_exception());
+        }
+        self->releaseOutcome_ = error;
+        Q_EMIT self->releaseFinished(error);
+    }(this));
+
+    std::optional<QString> outcome = releaseOutcome_;
+    if (!outcome) {
+        const auto signalled =
+            co_await qCoro(this, &DevicesManager::releaseFinished, std::chrono::milliseconds(releaseLimitMs_));
+        if (signalled)
+            outcome = *signalled;
+    }
+    if (!outcome) {
+        appLog(QStringLiteral("[DevicesManager] Cleanup timeout: device release did not finish within %1 ms")
+                   .arg(releaseLimitMs_));
+    } else if (!outcome->isEmpty()) {
+        appLog(QStringLiteral("[DevicesManager] Cleanup timeout: ") + *outcome);
+    }
+
+    try {
+        if (!windowManager_)
+            throw std::runtime_error("no window manager");
+        windowManager_->setPreventClose(false);
+        windowManager_->close();
+    } catch (const std::exception &e) {
+        appLog(QStringLiteral("[DevicesManager] Error closing window: ") + QString::fromUtf8(e.what()));
+        if (windowManager_)
+            windowManager_->destroy();
+    }
+    Q_EMIT shutdownFinished();
+}
+
+} // namespace vidora

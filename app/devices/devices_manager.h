@@ -1,0 +1,169 @@
+#pragma once
+
+#include "camera_resolution.h"
+#include "usb_device.h"
+
+#include "channel/value.h"
+#include "platform/window_manager.h"
+
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <QVariantMap>
+
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace vidora {
+
+class CameraSession;
+class UsbDeviceService;
+
+
+// The per-device half of the device manager: the capture device its USB device was
+// mapped to, and opening and closing it.
+class DeviceController : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(QString cameraId READ cameraId NOTIFY cameraIdChanged)
+public:
+    DeviceController(UsbDevice device, UsbDeviceService &service, QObject *parent = nullptr);
+
+    const UsbDevice &device() const { return device_; }
+    QString cameraId() const { return cameraId_; }
+
+    // The capture-device identifier, "" when the device cannot be opened as a camera.
+    QCoro::Task<QString> connect();
+    QCoro::Task<bool> close();
+
+Q_SIGNALS:
+    void cameraIdChanged();
+
+private:
+    void setCameraId(const QString &id);
+
+    const UsbDevice device_;
+    UsbDeviceService &service_;
+    QString cameraId_;
+};
+
+// The application's device service: the list of USB cameras, the selection, one
+// controller per device, the per-device resolutions and the capture folder. Reacts to
+// plug and unplug events and releases the devices when the window closes.
+class DevicesManager : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(QVariantList devices READ deviceList NOTIFY devicesChanged)
+    Q_PROPERTY(QString currentCameraId READ currentCameraId NOTIFY currentCameraIdChanged)
+    Q_PROPERTY(QString selectedDeviceId READ selectedDeviceId NOTIFY selectedDeviceChanged)
+    Q_PROPERTY(QString selectedDeviceName READ selectedDeviceName NOTIFY selectedDeviceChanged)
+    Q_PROPERTY(QVariantMap latestMedia READ latestMediaMap NOTIFY latestMediaChanged)
+    Q_PROPERTY(QString saveDirectory READ saveDirectory NOTIFY saveDirectoryChanged)
+public:
+    using Sleeper = std::function<QCoro::Task<>(int milliseconds)>;
+    // The newest media file of a folder in its map form, or none.
+    using LatestMediaFinder = std::function<QCoro::Task<std::optional<QVariantMap>>(QString folder)>;
+
+    static constexpr int kReopenGapMs = 50;
+    static constexpr int kReleaseLimitMs = 2000;
+
+    explicit DevicesManager(UsbDeviceService &service, QObject *parent = nullptr);
+    ~DevicesManager() override;
+
+    static DevicesManager *instance();
+    static void setInstance(DevicesManager *manager);
+
+    void setWindowManager(WindowManager *windowManager) { windowManager_ = windowManager; }
+    void setSleeper(Sleeper sleeper) { sleeper_ = std::move(sleeper); }
+    void setLatestMediaFinder(LatestMediaFinder finder) { latestMediaFinder_ = std::move(finder); }
+    // Where the capture folder lives (the application-support directory); tests set their own.
+    void setSupportDirectoryProvider(std::function<QString()> provider) { supportDirectory_ = std::move(provider); }
+    void setReleaseLimitMs(int ms) { releaseLimitMs_ = ms; }
+
+    // Window listener and prevent-close, required devices, the USB event listener, then
+    // the first query and the folder preparation side by side.
+    void onInit();
+
+    QCoro::Task<> queryDevices();
+    QCoro::Task<> selectDevice(UsbDevice device);
+    QCoro::Task<> openDevice(UsbDevice device);
+    QCoro::Task<> closeDevice(UsbDevice device, bool forget);
+    QCoro::Task<> releaseAllDevices();
+    // The controller of a listed device, created when missing; throws std::runtime_error
+    // when no listed device has that identifier.
+    DeviceController &controllerFor(const QString &deviceId);
+    QCoro::Task<> prepareSaveDirectory();
+    QCoro::Task<> refreshLatestMedia();
+    void onUsbEvent(const channel::Value &event);
+    // The window's close request: release the devices (at most 2 s), then close.
+    void handleCloseRequest();
+
+    std::optional<CameraResolution> cameraResolutionFor(const QString &deviceId) const;
+    void setCameraResolutionFor(const QString &deviceId, CameraResolution resolution);
+    std::optional<RecordResolution> recordResolutionFor(const QString &deviceId) const;
+    void setRecordResolutionFor(const QString &deviceId, RecordResolution resolution);
+
+    const std::vector<UsbDevice> &devices() const { return devices_; }
+    const std::optional<UsbDevice> &selectedDevice() const { return selectedDevice_; }
+    QString currentCameraId() const { return currentCameraId_; }
+    QString selectedDeviceId() const { return selectedDevice_ ? selectedDevice_->deviceId : QString(); }
+    QString selectedDeviceName() const { return selectedDevice_ ? selectedDevice_->productName.value_or(QString()) : QString(); }
+    QString saveDirectory() const { return saveDirectory_; }
+    const std::optional<QVariantMap> &latestMedia() const { return latestMedia_; }
+    QVariantMap latestMediaMap() const { return latestMedia_.value_or(QVariantMap()); }
+    bool isClosing() const { return isClosing_; }
+    RecordResolution currentRecord() const { return currentRecord_; }
+    void setCurrentRecord(RecordResolution record);
+    bool recordingResolutionInitialized = false;
+    bool hasController(const QString &deviceId) const { return controllers_.count(deviceId) != 0; }
+    UsbDeviceService &usbService() { return service_; }
+    CameraSession &cameraSession();
+
+    QVariantList deviceList() const;
+
+Q_SIGNALS:
+    void devicesChanged();
+    void currentCameraIdChanged();
+    void selectedDeviceChanged();
+    void latestMediaChanged();
+    void saveDirectoryChanged();
+    void currentRecordChanged();
+    // The manager's observers are told that something changed.
+    void updated();
+    // The shutdown sequence has closed (or destroyed) the window.
+    void shutdownFinished();
+    // The release of all devices at shutdown ended; `error` is empty when it succeeded.
+    void releaseFinished(const QString &error);
+
+private:
+    QCoro::Task<> shutdown();
+    void setSelected(std::optional<UsbDevice> device);
+    void setCurrentCameraId(const QString &id);
+    DeviceController &ensureController(const UsbDevice &device);
+
+    UsbDeviceService &service_;
+    QPointer<WindowManager> windowManager_;
+    Sleeper sleeper_;
+    LatestMediaFinder latestMediaFinder_;
+    std::function<QString()> supportDirectory_;
+    int releaseLimitMs_ = kReleaseLimitMs;
+
+    bool isClosing_ = false;
+    std::optional<QString> releaseOutcome_;
+    std::vector<UsbDevice> devices_;
+    std::optional<UsbDevice> selectedDevice_;
+    QString currentCameraId_;
+    QString saveDirectory_;
+    std::optional<QVariantMap> latestMedia_;
+    RecordResolution currentRecord_ = RecordResolution::p720;
+    std::map<QString, std::unique_ptr<DeviceController>> controllers_;
+    QHash<QString, CameraResolution> cameraResolutions_;
+    QHash<QString, RecordResolution> recordResolutions_;
+};
+
+} // namespace vidora

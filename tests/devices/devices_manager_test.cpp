@@ -1,0 +1,304 @@
+#include "event_loop.h"
+
+#include "devices/camera_session.h"
+#include "devices/devices_manager.h"
+#include "devices/usb_device_channel.h"
+#include "devices/usb_device_service.h"
+
+#include "channel/binary_messenger.h"
+#include "channel/method_channel.h"
+#include "platform/window_manager.h"
+
+#include <QTemporaryDir>
+#include <QWindow>
+
+#include <qcoro/qcorosignal.h>
+
+#include <gtest/gtest.h>
+
+using namespace vidora;
+using channel::StringMap;
+using channel::Value;
+using channel::ValueList;
+using vidora::test::spinUntil;
+
+namespace {
+
+// A camera whose destroy() can be held back, to model a release that never ends.
+class Camera : public camera::CameraController
+{
+public:
+    Camera(QString id, bool *hang) : id_(std::move(id)), hang_(hang) {}
+    QString deviceId() const override { return id_; }
+    camera::PictureResolution pictureResolution() const override { return camera::PictureResolution::High; }
+    camera::CameraMode mode() const override { return {}; }
+    bool isInitialised() const override { return true; }
+    void setVideoSink(QVideoSink *) override {}
+    QCoro::Task<camera::PictureResult> takePicture() override { co_return camera::PictureResult{}; }
+    QCoro::Task<camera::StartRecordingResult> startRecording(camera::RecordingOptions, camera::RecordingFinished) override
+    {
+        co_return camera::StartRecordingResult{};
+    }
+    QCoro::Task<camera::RecordingResult> stopRecording() override { co_return camera::RecordingResult{}; }
+    bool isRecording() const override { return false; }
+    camera::RecordingStats recordingStats() const override { return {}; }
+    bool setZoom(double) override { return true; }
+    double zoom() const override { return 1.0; }
+    bool focusSupported() const override { return false; }
+    bool setFocusPoint(QPointF) override { return false; }
+    QCoro::Task<void> destroy() override
+    {
+        if (*hang_)
+            co_await qCoro(this, &QObject::objectNameChanged); // never emitted
+        co_return;
+    }
+
+private:
+    QString id_;
+    bool *hang_;
+};
+
+class Backend : public camera::CameraBackend
+{
+public:
+    QList<camera::CaptureDeviceInfo> listVideoDevices() override
+    {
+        ++listings;
+        return devices;
+    }
+    std::unique_ptr<camera::CameraController> open(const QString &id, camera::PictureResolution) override
+    {
+        return std::make_unique<Camera>(id, &hang);
+    }
+    QList<camera::CaptureDeviceInfo> devices;
+    int listings = 0;
+    bool hang = false;
+};
+
+// Cameras 1, 2 and 3 of vendor 0x1D6B, each with a capture device named after it.
+StringMap record(int n)
+{
+    return StringMap{{"deviceId", QStringLiteral("7531-%1").arg(256 + n)}, {"vendorId", 7531}, {"productId", 256 + n},
+                     {"productName", QStringLiteral("Camera %1").arg(n)}, {"deviceType", "camera"}};
+}
+
+camera::CaptureDeviceInfo capture(int n)
+{
+    return {QStringLiteral("vcam:1D6B:%1").arg(256 + n, 4, 16, QLatin1Char('0')).toUpper(), QStringLiteral("Camera %1").arg(n), {}};
+}
+
+class DevicesManagerTest : public ::testing::Test
+{
+protected:
+    DevicesManagerTest()
+        : native(messengers.nativeEnd(), QStringLiteral("portwatch"))
+        , client(messengers.applicationEnd())
+        , service(client)
+        , manager(service)
+    {
+        native.setMethodCallHandler([this](const channel::MethodCall &call, channel::MethodResult result) {
+            if (call.method == "getInsertedUsbDevices") {
+                ValueList list;
+                for (int n : attached)
+                    list.push_back(record(n));
+                result.success(list);
+            } else {
+                result.success(true);
+            }
+        });
+        service.cameraSession().setBackend(&backend);
+        service.cameraSession().setSleeper([](int) -> QCoro::Task<> { co_return; });
+        manager.setSleeper([this](int ms) -> QCoro::Task<> {
+            gaps += ms;
+            co_return;
+        });
+        manager.setSupportDirectoryProvider([this] { return folder.path(); });
+    }
+
+    void plug(std::vector<int> cameras)
+    {
+        attached = std::move(cameras);
+        backend.devices.clear();
+        for (int n : attached)
+            backend.devices << capture(n);
+    }
+    void unplug(int n)
+    {
+        attached.erase(std::remove(attached.begin(), attached.end(), n), attached.end());
+        backend.devices.removeIf([&](const camera::CaptureDeviceInfo &c) { return c.displayName.endsWith(QString::number(n)); });
+        native.invokeMethod("usbDeviceRemoved", record(n));
+    }
+    bool settledOn(const QString &deviceId)
+    {
+        return spinUntil([&] { return manager.selectedDeviceId() == deviceId && !manager.currentCameraId().isEmpty(); });
+    }
+    void run(QCoro::Task<> task)
+    {
+        bool done = false;
+        auto wrapper = [](QCoro::Task<> t, bool &finished) -> QCoro::Task<> {
+            co_await std::move(t);
+            finished = true;
+        }(std::move(task), done);
+        ASSERT_TRUE(spinUntil([&] { return done; }));
+    }
+
+    QTemporaryDir folder;
+    channel::MessengerPair messengers;
+    channel::MethodChannel native;
+    UsbDeviceChannel client;
+    UsbDeviceService service;
+    DevicesManager manager;
+    Backend backend;
+    std::vector<int> attached;
+    int gaps = 0;
+};
+
+TEST_F(DevicesManagerTest, OneCameraAtStartIsSelectedAndOpened)
+{
+    plug({1});
+    manager.onInit();
+    ASSERT_TRUE(settledOn("7531-257"));
+    EXPECT_EQ(manager.currentCameraId(), capture(1).identifier);
+    EXPECT_TRUE(spinUntil([&] { return !manager.saveDirectory().isEmpty(); }));
+    EXPECT_EQ(manager.saveDirectory(), folder.path() + "/Vidora/");
+    EXPECT_TRUE(QDir(manager.saveDirectory()).exists());
+}
+
+TEST_F(DevicesManagerTest, UnpluggingMovesTheSelectionAndForgetsTheDevice)
+{
+    plug({1, 2, 3});
+    manager.onInit();
+    ASSERT_TRUE(settledOn("7531-257"));
+    manager.setCameraResolutionFor("7531-257", CameraResolution::fullHD);
+    manager.setCameraResolutionFor("7531-259", CameraResolution::low);
+
+    // An unselected camera goes: its controller and resolutions stay.
+    unplug(3);
+    ASSERT_TRUE(spinUntil([&] { return manager.devices().size() == 2; }));
+    EXPECT_TRUE(manager.hasController("7531-259"));
+    EXPECT_EQ(manager.cameraResolutionFor("7531-259"), CameraResolution::low);
+    EXPECT_EQ(manager.selectedDeviceId(), "7531-257");
+
+    // The selected camera goes: the next one is selected, the first is forgotten.
+    unplug(1);
+    ASSERT_TRUE(settledOn("7531-258"));
+    EXPECT_FALSE(manager.hasController("7531-257"));
+    EXPECT_EQ(manager.cameraResolutionFor("7531-257"), std::nullopt);
+
+    // The last camera goes: nothing is selected.
+    unplug(2);
+    ASSERT_TRUE(spinUntil([&] { return manager.devices().empty() && manager.selectedDeviceId().isEmpty(); }));
+    EXPECT_TRUE(manager.currentCameraId().isEmpty());
+    EXPECT_EQ(manager.currentRecord(), RecordResolution::p720);
+}
+
+TEST_F(DevicesManagerTest, ReselectingReusesTheStoredCameraAfterAGap)
+{
+    plug({1, 2});
+    manager.onInit();
+    ASSERT_TRUE(settledOn("7531-257"));
+    const UsbDevice first = manager.devices()[0];
+    const UsbDevice second = manager.devices()[1];
+
+    const int listingsBefore = backend.listings;
+    run(manager.selectDevice(first)); // already selected: nothing happens
+    EXPECT_EQ(backend.listings, listingsBefore);
+    EXPECT_EQ(gaps, 0);
+
+    run(manager.selectDevice(second));
+    ASSERT_TRUE(settledOn("7531-258"));
+    const int listingsAfterSecond = backend.listings;
+
+    // The first device's controller kept its camera: no new mapping, a 50 ms gap instead.
+    run(manager.selectDevice(first));
+    EXPECT_EQ(manager.selectedDeviceId(), "7531-257");
+    EXPECT_EQ(manager.currentCameraId(), capture(1).identifier);
+    EXPECT_EQ(backend.listings, listingsAfterSecond);
+    EXPECT_EQ(gaps, DevicesManager::kReopenGapMs);
+}
+
+TEST_F(DevicesManagerTest, ReleaseAllClosesOnlyTheSelectedDevice)
+{
+    plug({1, 2, 3});
+    manager.onInit();
+    ASSERT_TRUE(settledOn("7531-257"));
+    run(manager.releaseAllDevices());
+    EXPECT_TRUE(manager.selectedDeviceId().isEmpty());
+    EXPECT_EQ(service.cameraSession().state().status, DeviceStatus::disconnected);
+    for (const char *id : {"7531-257", "7531-258", "7531-259"})
+        EXPECT_TRUE(manager.hasController(id)) << id; // settings kept
+}
+
+TEST_F(DevicesManagerTest, OverlappingQueriesLeaveOneSelection)
+{
+    plug({1, 2});
+    auto a = manager.queryDevices();
+    auto b = manager.queryDevices();
+    ASSERT_TRUE(settledOn("7531-257"));
+    run(manager.queryDevices());
+    EXPECT_EQ(manager.selectedDeviceId(), "7531-257");
+    EXPECT_EQ(service.cameraSession().usedCameraIds().size(), 1);
+}
+
+TEST_F(DevicesManagerTest, ControllerForAnUnlistedDeviceThrows)
+{
+    try {
+        manager.controllerFor("nope");
+        FAIL() << "no exception";
+    } catch (const std::runtime_error &e) {
+        EXPECT_STREQ(e.what(), "DeviceController not found for deviceId: nope");
+    }
+}
+
+class ShutdownTest : public DevicesManagerTest
+{
+protected:
+    ShutdownTest()
+        : windowManager(&window)
+    {
+        window.resize(200, 100);
+        window.show();
+        manager.setWindowManager(&windowManager);
+    }
+    QWindow window;
+    WindowManager windowManager;
+};
+
+TEST_F(ShutdownTest, TwoCloseRequestsStartOneSequenceAndTheWindowCloses)
+{
+    plug({1});
+    manager.onInit();
+    ASSERT_TRUE(settledOn("7531-257"));
+    int sequences = 0;
+    QObject::connect(&manager, &DevicesManager::shutdownFinished, [&] { ++sequences; });
+
+    window.close(); // prevent-close holds the window open and reports the request
+    window.close();
+    EXPECT_TRUE(manager.isClosing());
+    ASSERT_TRUE(spinUntil([&] { return !window.isVisible(); }));
+    EXPECT_TRUE(manager.selectedDeviceId().isEmpty());
+    EXPECT_EQ(sequences, 1);
+}
+
+TEST_F(ShutdownTest, AReleaseThatNeverEndsDoesNotKeepTheWindowOpen)
+{
+    plug({1});
+    manager.onInit();
+    ASSERT_TRUE(settledOn("7531-257"));
+    ASSERT_NE(service.cameraSession().openPreview(manager.currentCameraId()), nullptr);
+    backend.hang = true;
+    manager.setReleaseLimitMs(100);
+    window.close();
+    ASSERT_TRUE(spinUntil([&] { return !window.isVisible(); }));
+    EXPECT_FALSE(manager.selectedDeviceId().isEmpty()); // the release is still running
+}
+
+TEST_F(ShutdownTest, WithoutDevicesTheWindowClosesAtOnce)
+{
+    plug({});
+    manager.onInit();
+    window.close();
+    EXPECT_TRUE(spinUntil([&] { return !window.isVisible(); }));
+}
+
+} // namespace
