@@ -359,7 +359,7 @@ std::optional<Value> MessageReader::readValue(int depth)
         // Every pair takes at least two type bytes.
         if (!count || !need(quint64(*count) * 2, "a map"))
             return std::nullopt;
-        ValueMap pairs;
+        std::vector<ValueMap::Entry> pairs;
         pairs.reserve(*count);
         bool stringKeys = true;
         QSet<QString> seen;
@@ -377,14 +377,20 @@ std::optional<Value> MessageReader::readValue(int depth)
                 else
                     seen.insert(*text);
             }
-            pairs.append(std::move(*key), std::move(*item));
+            pairs.emplace_back(std::move(*key), std::move(*item));
         }
-        if (!stringKeys)
-            return Value(std::move(pairs));
-        StringMap map;
-        for (const auto &[key, item] : pairs)
-            map.insert(*key.string(), item);
-        return Value(std::move(map));
+        if (!stringKeys) {
+            ValueMap map;
+            map.reserve(pairs.size());
+            for (auto &[key, item] : pairs)
+                map.append(std::move(key), std::move(item));
+            return Value(std::move(map));
+        }
+        std::vector<StringMap::Entry> entries;
+        entries.reserve(pairs.size());
+        for (auto &[key, item] : pairs)
+            entries.emplace_back(*key.string(), std::move(item));
+        return Value(StringMap::fromDistinctEntries(std::move(entries)));
     }
     default:
         fail(QStringLiteral("unknown type byte %1 at offset %2").arg(*type).arg(pos_ - 1));

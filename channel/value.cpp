@@ -11,6 +11,13 @@ StringMap::StringMap(std::initializer_list<Entry> entries)
         insert(entry.first, entry.second);
 }
 
+StringMap StringMap::fromDistinctEntries(std::vector<Entry> entries)
+{
+    StringMap map;
+    map.entries_ = std::move(entries);
+    return map;
+}
+
 const Value *StringMap::find(const QString &key) const
 {
     for (const Entry &entry : entries_) {

@@ -38,6 +38,9 @@ public:
 
     StringMap() = default;
     StringMap(std::initializer_list<Entry> entries);
+    // From entries whose keys are known to be distinct (the decoder checks them), in
+    // linear time.
+    static StringMap fromDistinctEntries(std::vector<Entry> entries);
 
     const Value *find(const QString &key) const;
     bool contains(const QString &key) const { return find(key) != nullptr; }
