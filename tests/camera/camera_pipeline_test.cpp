@@ -259,6 +259,13 @@ TEST_F(CameraPipelineTest, RecordingOperationsRefuseWhatCannotBeDone)
     ASSERT_TRUE(QCoro::waitFor(camera->startRecording(RecordingOptions{path}, {})).started);
     EXPECT_FALSE(QCoro::waitFor(camera->startRecording(RecordingOptions{path}, {})).started);
     QTest::qWait(500);
+    // A second stop while the first drains is refused; the first one finishes the file.
+    auto first = camera->stopRecording();
+    EXPECT_FALSE(QCoro::waitFor(camera->stopRecording()).ok());
+    EXPECT_TRUE(QCoro::waitFor(std::move(first)).ok());
+
+    ASSERT_TRUE(QCoro::waitFor(camera->startRecording(RecordingOptions{path}, {})).started);
+    QTest::qWait(500);
 
     // Destroy finishes the running recording, then the camera is closed.
     QCoro::waitFor(camera->destroy());

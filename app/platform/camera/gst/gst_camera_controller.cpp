@@ -471,6 +471,12 @@ QCoro::Task<RecordingResult> GstCameraController::stopRecording()
         co_return none;
     }
     Recording &rec = *recording_;
+    if (rec.stopping) {
+        appLog(QStringLiteral("[Camera] stop recording: already stopping"), true);
+        co_return RecordingResult{std::nullopt, CaptureError{QStringLiteral("stopping"),
+                                                             QStringLiteral("the recording is already stopping"), {}}};
+    }
+    rec.stopping = true;
     // Detach the branch from the tee when no buffer is passing, then end its stream so
     // the muxer writes its last fragment.
     gst_pad_add_probe(

@@ -63,6 +63,7 @@ private:
         std::atomic<qint64> framesIn{0};
         std::atomic<qint64> framesEncoded{0};
         std::atomic<bool> drained{false};
+        bool stopping = false;
     };
 
     static GstFlowReturn onNewSample(GstAppSink *sink, gpointer self);
