@@ -2,6 +2,7 @@
 // QML engine, the services and platform components, registers the native plug-ins,
 // loads the main window and starts the application logic.
 
+#include "camera_listing.h"
 #include "exit_signals.h"
 #include "plugin_registrant.h"
 #include "runner_options.h"
@@ -9,6 +10,13 @@
 
 #include "core/app_startup.h"
 #include "core/theme.h"
+#include "devices/device_services.h"
+#include "devices/devices_manager.h"
+#include "media/album_model.h"
+#include "media/media_store.h"
+#include "media/folder_picker.h"
+#include "platform/camera/camera_backend.h"
+#include "platform/camera/virtual_cameras.h"
 #include "logging/app_log.h"
 #include "logging/app_logger.h"
 #include "platform/display_sleep_lock.h"
@@ -34,6 +42,8 @@ int main(int argc, char *argv[])
         QCoreApplication::setApplicationVersion(QStringLiteral(VIDORA_VERSION));
         return vidora::runUsbDeviceListing(argc, argv);
     }
+    if (vidora::wantsCameraListing(argc, argv))
+        return vidora::runCameraListing(argc, argv);
 
     QGuiApplication::setApplicationName(QStringLiteral("Vidora"));
     QGuiApplication::setOrganizationName(QStringLiteral("Vidora"));
@@ -67,6 +77,24 @@ int main(int argc, char *argv[])
         vidora::AppServices services(vidora::DisplaySleepLock::create());
         services.theme().applyApplicationFont();
 
+        // The camera component, with the simulated cameras the USB plug-in will report.
+        vidora::camera::VirtualCameras::setCount(options->virtualCameras);
+        vidora::camera::CameraBackend::install(vidora::camera::createGStreamerCameraBackend());
+
+        vidora::MediaStore mediaStore;
+        vidora::MediaStore::setInstance(&mediaStore);
+
+        // The device services are created on first use (the home page's), on the
+        // application's end of the plug-in channel.
+        vidora::DeviceServices devices(plugins.applicationMessenger(), [&services] { return services.windowManager(); });
+        vidora::DeviceServices::setInstance(&devices);
+        devices.setLatestMediaFinder([&mediaStore](QString folder) -> QCoro::Task<std::optional<QVariantMap>> {
+            const vidora::AlbumModelPtr latest = co_await mediaStore.findLatestMedia(folder);
+            if (!latest)
+                co_return std::nullopt;
+            co_return latest->toMap();
+        });
+
         QQmlApplicationEngine engine;
         // The module's files live under qrc:/Vidora/.
         engine.addImportPath(QStringLiteral("qrc:/"));
@@ -78,6 +106,7 @@ int main(int argc, char *argv[])
             std::fprintf(stderr, "vidora: the main window could not be loaded\n");
             return 1;
         }
+        mediaStore.setFolderPicker(std::make_unique<vidora::QuickFolderPicker>(&engine, window));
         vidora::appMain(engine, *window, services);
         exitCode = QGuiApplication::exec();
         vidora::appLog(QStringLiteral("[Runner] exit with code %1").arg(exitCode));

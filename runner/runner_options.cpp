@@ -33,8 +33,20 @@ bool wantsUsbDeviceListing(int argc, char **argv)
     return false;
 }
 
+bool wantsCameraListing(int argc, char **argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], kListCamerasFlag) == 0)
+            return true;
+    }
+    return false;
+}
+
 void addRunnerOptions(QCommandLineParser &parser)
 {
+    parser.addOption(QCommandLineOption(
+        QString::fromLatin1(kListCamerasFlag + 2),
+        QStringLiteral("Print the capture devices with their modes, one per line, and exit.")));
     parser.addOption(QCommandLineOption(
         QString::fromLatin1(kListUsbDevicesFlag + 2),
         QStringLiteral("Print the attached USB devices, one JSON object per line, and exit.")));

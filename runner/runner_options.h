@@ -17,10 +17,13 @@ struct RunnerOptions {
 };
 
 inline constexpr char kListUsbDevicesFlag[] = "--list-usb-devices";
+inline constexpr char kListCamerasFlag[] = "--list-cameras";
 
 // Whether the arguments ask for the device listing (checked before any application
 // object exists, so the listing never needs a display).
 bool wantsUsbDeviceListing(int argc, char **argv);
+// Whether the arguments ask for the capture-device listing (also without a display).
+bool wantsCameraListing(int argc, char **argv);
 
 void addRunnerOptions(QCommandLineParser &parser);
 

@@ -247,8 +247,7 @@ QCoro::Task<std::optional<QString>> CameraSession::convert(const UsbDevice &u)
 
 QCoro::Task<bool> CameraSession::releaseCamera(QString deviceId)
 {
-    if (camera_) {
-        std::unique_ptr<camera::CameraController> closing = std::move(camera_);
+    if (QPointer<camera::CameraController> closing = controller_) {
         controller_ = nullptr;
         try {
             co_await closing->destroy();
@@ -291,38 +290,14 @@ QString CameraSession::previewKey(const QString &cameraId) const
     return QStringLiteral("camera_preview_%1_%2").arg(cameraId).arg(viewGeneration_);
 }
 
-camera::CameraController *CameraSession::openPreview(const QString &cameraId)
+void CameraSession::previewLoading(const QString &cameraId)
 {
     setState(state_.copyWith(cameraId, std::nullopt, DeviceStatus::connecting));
-    camera::CameraBackend *component = backend();
-    if (camera_) {
-        // A new view replaces the previous one: stop the camera it had.
-        std::unique_ptr<camera::CameraController> old = std::move(camera_);
-        controller_ = nullptr;
-        camera::CameraController *raw = old.release();
-        auto finish = [](camera::CameraController *c) -> QCoro::Task<> {
-            co_await c->destroy();
-            c->deleteLater();
-        };
-        (void)finish(raw);
-    }
-    if (!component)
-        return nullptr;
-    camera_ = component->open(cameraId, pictureResolution_);
-    if (!camera_)
-        return nullptr;
-    camera::CameraController *opened = camera_.get();
-    connect(opened, &camera::CameraController::initialised, this,
-            [this, cameraId, opened](QSize size) {
-                if (camera_.get() == opened)
-                    onInitialised(cameraId, size);
-            });
-    return opened;
 }
 
-void CameraSession::onInitialised(const QString &cameraId, QSize size)
+void CameraSession::previewInitialised(const QString &cameraId, QObject *controller, QSize size)
 {
-    controller_ = camera_.get();
+    controller_ = qobject_cast<camera::CameraController *>(controller);
     setState(state_.copyWith(cameraId, std::nullopt, DeviceStatus::connected));
     if (size.width() > 0 && size.height() > 0) {
         setNativeSize(size.width(), size.height());

@@ -7,6 +7,7 @@
 
 #include <QHash>
 #include <QObject>
+#include <QPointer>
 #include <QSet>
 #include <QString>
 
@@ -55,6 +56,7 @@ class CameraSession : public QObject
     Q_PROPERTY(int nativeHeight READ nativeHeight NOTIFY nativeSizeChanged)
     Q_PROPERTY(vidora::CameraState state READ state NOTIFY stateChanged)
     Q_PROPERTY(int viewGeneration READ viewGeneration NOTIFY viewGenerationChanged)
+    Q_PROPERTY(int pictureResolution READ previewPictureResolution NOTIFY pictureResolutionChanged)
 public:
     // Waits between listing attempts; tests install one that does not sleep.
     using Sleeper = std::function<QCoro::Task<>(int milliseconds)>;
@@ -73,12 +75,15 @@ public:
     void setZoom(double factor);
     void setCameraResolution(CameraResolution resolution);
 
-    // The preview: the view key for an identifier, and opening the camera for it. The
-    // camera starts streaming at once; the session keeps it as its controller when the
-    // first frame arrives.
-    QString previewKey(const QString &cameraId) const;
-    camera::CameraController *openPreview(const QString &cameraId);
+    // The preview view: its key for an identifier (a new key builds a new view), and
+    // its reports. The view opens the camera itself; when the first frame arrives it
+    // hands the camera's controller to the session.
+    Q_INVOKABLE QString previewKey(const QString &cameraId) const;
+    Q_INVOKABLE void previewLoading(const QString &cameraId);
+    Q_INVOKABLE void previewInitialised(const QString &cameraId, QObject *controller, QSize nativeSize);
     camera::CameraController *controller() const { return controller_; }
+    // The preset the preview opens the camera with, as the component's enum value.
+    Q_INVOKABLE int previewPictureResolution() const { return static_cast<int>(pictureResolution_); }
 
     int nativeWidth() const { return nativeWidth_; }
     int nativeHeight() const { return nativeHeight_; }
@@ -109,7 +114,6 @@ private:
     QCoro::Task<QList<camera::CaptureDeviceInfo>> listWithRetries();
     void setState(const CameraState &state);
     void map(const QString &deviceId, const QString &cameraId, bool markUsed);
-    void onInitialised(const QString &cameraId, QSize size);
 
     camera::CameraBackend *backend_ = nullptr;
     Sleeper sleeper_;
@@ -118,9 +122,8 @@ private:
     QHash<QString, QString> cameraIdByUsbDevice_;
     QSet<QString> usedCameraIds_;
     int viewGeneration_ = 0;
-    // The open camera; `controller_` points at it once its first frame has arrived.
-    std::unique_ptr<camera::CameraController> camera_;
-    camera::CameraController *controller_ = nullptr;
+    // The camera of the preview view (owned by the view), once its first frame arrived.
+    QPointer<camera::CameraController> controller_;
     CameraState state_;
     camera::PictureResolution pictureResolution_ = camera::PictureResolution::High;
     CameraResolution cameraResolution_ = CameraResolution::high;

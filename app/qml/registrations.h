@@ -10,6 +10,9 @@
 #include "core/overlay_service.h"
 #include "core/tap_gate.h"
 #include "core/theme.h"
+#include "devices/camera_session.h"
+#include "devices/device_services.h"
+#include "devices/devices_manager.h"
 #include "localization/localization.h"
 #include "platform/camera/camera_view.h"
 
@@ -90,6 +93,30 @@ struct LocalizationForeign {
     QML_SINGLETON
 public:
     static vidora::Localization *create(QQmlEngine *e, QJSEngine *j) { return vidora::Localization::create(e, j); }
+};
+
+struct DevicesManagerForeign {
+    Q_GADGET
+    QML_FOREIGN(vidora::DevicesManager)
+    QML_NAMED_ELEMENT(DevicesManager)
+    QML_SINGLETON
+public:
+    static vidora::DevicesManager *create(QQmlEngine *e, QJSEngine *j)
+    {
+        return vidora::DeviceServices::createDevicesManager(e, j);
+    }
+};
+
+struct CameraSessionForeign {
+    Q_GADGET
+    QML_FOREIGN(vidora::CameraSession)
+    QML_NAMED_ELEMENT(CameraSession)
+    QML_SINGLETON
+public:
+    static vidora::CameraSession *create(QQmlEngine *e, QJSEngine *j)
+    {
+        return vidora::DeviceServices::createCameraSession(e, j);
+    }
 };
 
 struct LandingControllerForeign {

@@ -146,7 +146,6 @@ TEST(VirtualCameras, IdentityMatchesTheSimulatedUsbCamera)
     const VirtualCameraIdentity two = VirtualCameras::identity(2);
     EXPECT_EQ(two.vendorId, 0x1209);
     EXPECT_EQ(two.productId, 0x5643);
-    EXPECT_EQ(two.serial, QStringLiteral("VCAM0002"));
     EXPECT_EQ(two.productName, QStringLiteral("Vidora Virtual Camera 2"));
     EXPECT_EQ(two.location, 0xFE200000u);
     EXPECT_EQ(two.identifier, QStringLiteral("0xFE20000012095643/vcam2"));

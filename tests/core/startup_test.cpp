@@ -5,6 +5,8 @@
 #include "core/app_zone.h"
 #include "core/navigator.h"
 #include "core/preferences.h"
+#include "channel/binary_messenger.h"
+#include "devices/device_services.h"
 #include "localization/app_locale.h"
 #include "localization/localization.h"
 #include "logging/app_log.h"
@@ -56,6 +58,8 @@ class StartupTest : public ::testing::Test
 protected:
     void SetUp() override
     {
+        // The home page reaches the device services; here no USB plug-in answers them.
+        DeviceServices::setInstance(&devices);
         ASSERT_TRUE(configHome.isValid());
         qputenv("XDG_CONFIG_HOME", configHome.path().toUtf8());
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, configHome.path());
@@ -63,11 +67,14 @@ protected:
     }
     void TearDown() override
     {
+        DeviceServices::setInstance(nullptr);
         Preferences::resetForTests();
         resetFrameworkLogRoutingForTests();
     }
 
     QTemporaryDir configHome;
+    channel::MessengerPair messengers;
+    DeviceServices devices{messengers.applicationEnd(), [] { return static_cast<WindowManager *>(nullptr); }};
 };
 
 TEST_F(StartupTest, FirstStartEnablesDeviceInformationAndRoutesTheFrameworkLog)

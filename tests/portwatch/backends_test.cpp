@@ -61,8 +61,8 @@ TEST_F(VirtualCamerasTest, ReportsTheCamerasAskedForAsDistinctUsbCameras)
         // The application splits identifiers at "-": vendor, product and serial only.
         EXPECT_EQ(r.find("deviceId")->string()->split(QLatin1Char('-')).size(), 3);
     }
-    EXPECT_FALSE(record("4617-22083-VCAM0001").isEmpty());
-    EXPECT_FALSE(record("4617-22083-VCAM0002").isEmpty());
+    EXPECT_FALSE(record("4617-22083-4262461440").isEmpty());
+    EXPECT_FALSE(record("4617-22083-4263510016").isEmpty());
 }
 
 TEST_F(VirtualCamerasTest, CamerasArePluggedAndUnpluggedAtRunTime)
@@ -77,10 +77,10 @@ TEST_F(VirtualCamerasTest, CamerasArePluggedAndUnpluggedAtRunTime)
     EXPECT_EQ(cameras->pluggedCameras(), std::vector<int>{2});
     ASSERT_TRUE(vidora::test::spinUntil([&] { return events.size() == 2; }));
     EXPECT_EQ(events[0].method, QStringLiteral("usbDeviceAdded"));
-    EXPECT_EQ(*events[0].arguments.stringMap()->find("deviceId"), Value("4617-22083-VCAM0002"));
+    EXPECT_EQ(*events[0].arguments.stringMap()->find("deviceId"), Value("4617-22083-4263510016"));
     EXPECT_EQ(events[1].method, QStringLiteral("usbDeviceRemoved"));
-    EXPECT_EQ(*events[1].arguments.stringMap()->find("deviceId"), Value("4617-22083-VCAM0001"));
-    EXPECT_EQ(plugin->connectedDevices().keys(), QList<QString>{"4617-22083-VCAM0002"});
+    EXPECT_EQ(*events[1].arguments.stringMap()->find("deviceId"), Value("4617-22083-4262461440"));
+    EXPECT_EQ(plugin->connectedDevices().keys(), QList<QString>{"4617-22083-4263510016"});
 
     // The lowest free number is reused; there are at most kMaxCameras.
     for (int i = 0; i < VirtualUsbBackend::kMaxCameras - 1; ++i)

@@ -99,7 +99,7 @@ TEST(UsbDeviceListing, VirtualCamerasJoinTheRealDevicesAndTheOptionBeatsTheVaria
     auto byId = records(run);
     EXPECT_EQ(byId.size(), 4u);
     EXPECT_EQ(byId.count("1133-2085-A1B2C3"), 1u);
-    EXPECT_EQ(byId["4617-22083-VCAM0002"].value("deviceType").toString(), QStringLiteral("camera"));
+    EXPECT_EQ(byId["4617-22083-4263510016"].value("deviceType").toString(), QStringLiteral("camera"));
 
     const Listing fromVariable = listDevices({}, QStringLiteral("1"));
     EXPECT_EQ(records(fromVariable).size(), 3u);

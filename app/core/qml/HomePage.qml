@@ -1,9 +1,11 @@
 import QtQuick
 import Vidora
 
-// The home screen's frame until the capture controls arrive: the title, the
-// no-device state and the ways to the settings and the album.
+// The home screen's frame until the capture controls arrive: the live preview of the
+// selected camera (or the no-device state) and the ways to the settings and the album.
 RoutePage {
+    id: page
+
     TitleBar {
         id: titleBar
         anchors.top: parent.top
@@ -13,19 +15,49 @@ RoutePage {
         title: qsTrId("LanguageIntl.appName")
     }
 
-    Text {
-        objectName: "homeStatus"
-        anchors.centerIn: parent
-        text: qsTrId("LanguageIntl.noDevice")
-        color: Theme.foreground
-        font.pixelSize: Math.max(14, 40 * DesignCanvas.textScale)
+    Item {
+        id: stage
+        anchors.top: titleBar.bottom
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: buttons.top
+        anchors.margins: 24 * DesignCanvas.scale
+
+        // One view per key: a new camera or a new generation builds a fresh view.
+        Repeater {
+            model: DevicesManager.currentCameraId !== ""
+                   ? [CameraSession.previewKey(DevicesManager.currentCameraId) + "#" + CameraSession.viewGeneration]
+                   : []
+            delegate: CameraPreview {
+                objectName: "homePreview"
+                anchors.fill: stage
+                deviceId: DevicesManager.currentCameraId
+                pictureResolution: CameraSession.pictureResolution
+                active: true
+                Component.onCompleted: CameraSession.previewLoading(deviceId)
+                onCameraInitialised: function(controller, nativeSize) {
+                    CameraSession.previewInitialised(deviceId, controller, nativeSize)
+                }
+            }
+        }
+
+        Text {
+            objectName: "homeStatus"
+            anchors.centerIn: parent
+            visible: DevicesManager.currentCameraId === ""
+            text: qsTrId("LanguageIntl.noDevice")
+            color: Theme.foreground
+            font.pixelSize: Math.max(14, 40 * DesignCanvas.textScale)
+        }
     }
 
     Row {
+        id: buttons
         anchors.bottom: parent.bottom
-        anchors.bottomMargin: 48 * DesignCanvas.scale
+        anchors.bottomMargin: 24 * DesignCanvas.scale
         anchors.horizontalCenter: parent.horizontalCenter
         spacing: 48 * DesignCanvas.scale
+        height: 48
 
         Repeater {
             model: [

@@ -71,7 +71,6 @@ VirtualCameraIdentity VirtualCameras::identity(int number)
     id.number = number;
     id.vendorId = kVendorId;
     id.productId = kProductId;
-    id.serial = QStringLiteral("VCAM%1").arg(number, 4, 10, QLatin1Char('0'));
     id.productName = QStringLiteral("Vidora Virtual Camera %1").arg(number);
     id.location = 0xFE000000u | (std::uint32_t(number & 0xF) << 20);
     id.identifier = usbCaptureIdentifier(id.location, id.vendorId, id.productId,

@@ -4,7 +4,7 @@
 // as a test-pattern capture device with the identity the USB plug-in's virtual backend
 // reports for its simulated USB camera <n>, so both sides match like real hardware:
 //
-//   vendor 0x1209, product 0x5643, serial "VCAM<nnnn>", name "Vidora Virtual Camera <n>",
+//   vendor 0x1209, product 0x5643, no serial number, name "Vidora Virtual Camera <n>",
 //   USB location 0xFE000000 | (n << 20), identifier 0xFE<n>0000012095643/vcam<n>
 //
 // Shapes repeat every three cameras: 16:9 modes up to 1920 x 1080, 4:3 modes up to
@@ -24,7 +24,6 @@ struct VirtualCameraIdentity
     int number = 0;
     std::uint16_t vendorId = 0;
     std::uint16_t productId = 0;
-    QString serial;
     QString productName;
     std::uint32_t location = 0;
     QString identifier;

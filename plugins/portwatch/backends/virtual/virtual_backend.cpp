@@ -14,7 +14,9 @@ VirtualUsbBackend::VirtualUsbBackend(int cameras, QObject *parent)
 
 PropertyMap VirtualUsbBackend::cameraProperties(int number)
 {
-    // Bus 0xfe, one port digit: the location form the real backends use.
+    // Bus 0xfe, one port digit: the location form the real backends use. Like many
+    // inexpensive webcams the simulated ones carry no serial number, so their identifier
+    // ends in the location and each is matched to its own capture device by it.
     const std::int64_t location = (std::int64_t(0xfe) << 24) | (std::int64_t(number) << 20);
     return PropertyMap{
         {"idVendor", channel::Value(kVendorId)},
@@ -22,7 +24,6 @@ PropertyMap VirtualUsbBackend::cameraProperties(int number)
         {"bDeviceClass", channel::Value(239)},
         {"kUSBProductString", channel::Value(QStringLiteral("Vidora Virtual Camera %1").arg(number))},
         {"kUSBVendorString", channel::Value("Vidora")},
-        {"kUSBSerialNumberString", channel::Value(QStringLiteral("VCAM%1").arg(number, 4, 10, QLatin1Char('0')))},
         {"locationID", channel::Value(location)},
     };
 }

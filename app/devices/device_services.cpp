@@ -1,0 +1,95 @@
+#include "device_services.h"
+
+#include "camera_session.h"
+#include "devices_manager.h"
+#include "usb_device_channel.h"
+#include "usb_device_service.h"
+
+#include "logging/app_log.h"
+
+#include <QJSEngine>
+
+namespace vidora {
+
+namespace {
+DeviceServices *gServices = nullptr;
+}
+
+DeviceServices::DeviceServices(channel::BinaryMessenger &messenger, std::function<WindowManager *()> windowManager)
+    : messenger_(messenger)
+    , windowManager_(std::move(windowManager))
+{
+}
+
+DeviceServices::~DeviceServices()
+{
+    if (manager_ && DevicesManager::instance() == manager_.get())
+        DevicesManager::setInstance(nullptr);
+    if (gServices == this)
+        gServices = nullptr;
+}
+
+DeviceServices *DeviceServices::instance()
+{
+    return gServices;
+}
+
+void DeviceServices::setInstance(DeviceServices *services)
+{
+    gServices = services;
+}
+
+UsbDeviceChannel &DeviceServices::usbDeviceChannel()
+{
+    if (!channel_)
+        channel_ = std::make_unique<UsbDeviceChannel>(messenger_);
+    return *channel_;
+}
+
+UsbDeviceService &DeviceServices::usbDeviceService()
+{
+    if (!service_)
+        service_ = std::make_unique<UsbDeviceService>(usbDeviceChannel());
+    return *service_;
+}
+
+CameraSession &DeviceServices::cameraSession()
+{
+    return usbDeviceService().cameraSession();
+}
+
+DevicesManager &DeviceServices::devicesManager()
+{
+    if (!manager_) {
+        manager_ = std::make_unique<DevicesManager>(usbDeviceService());
+        DevicesManager::setInstance(manager_.get());
+        manager_->setWindowManager(windowManager_ ? windowManager_() : nullptr);
+        manager_->setLatestMediaFinder(latestMediaFinder_);
+        manager_->onInit();
+    }
+    return *manager_;
+}
+
+DevicesManager *DeviceServices::createDevicesManager(QQmlEngine *, QJSEngine *)
+{
+    if (!gServices) {
+        appLog(QStringLiteral("[DeviceServices] no device services in this process"), true);
+        return nullptr;
+    }
+    DevicesManager *manager = &gServices->devicesManager();
+    QJSEngine::setObjectOwnership(manager, QJSEngine::CppOwnership);
+    return manager;
+}
+
+CameraSession *DeviceServices::createCameraSession(QQmlEngine *, QJSEngine *)
+{
+    if (!gServices) {
+        appLog(QStringLiteral("[DeviceServices] no device services in this process"), true);
+        return nullptr;
+    }
+    CameraSession *session = &gServices->cameraSession();
+    QJSEngine::setObjectOwnership(session, QJSEngine::CppOwnership);
+    return session;
+}
+
+} // namespace vidora
