@@ -172,15 +172,18 @@ TEST_F(CameraSessionTest, ReleaseForgetsTheMappingAndRaisesTheViewGeneration)
     backend.devices = {device(kPort1, "Cam")};
     const QString id = convert(usb("1133-2085-336592896")).value();
     const QString keyBefore = session.previewKey(id);
-    ASSERT_NE(session.openPreview(id), nullptr);
-    Q_EMIT session.openPreview(id)->initialised(QSize(1920, 1080));
+    session.previewLoading(id);
+    EXPECT_EQ(session.state().status, DeviceStatus::connecting);
+    FakeController camera(id, &backend.destroyed);
+    session.previewInitialised(id, &camera, QSize(1920, 1080));
+    EXPECT_EQ(session.controller(), &camera);
     EXPECT_EQ(session.nativeWidth(), 1920);
     EXPECT_EQ(session.state().status, DeviceStatus::connected);
 
     released = false;
     auto second = [&]() -> QCoro::Task<> { released = co_await session.releaseCamera("1133-2085-336592896"); }();
     ASSERT_TRUE(spinUntil([&] { return released; }));
-    EXPECT_GE(backend.destroyed, 1);
+    EXPECT_EQ(backend.destroyed, 1);
     EXPECT_EQ(session.controller(), nullptr);
     EXPECT_TRUE(session.usedCameraIds().isEmpty());
     EXPECT_NE(session.previewKey(id), keyBefore);

@@ -285,8 +285,9 @@ TEST_F(ShutdownTest, AReleaseThatNeverEndsDoesNotKeepTheWindowOpen)
     plug({1});
     manager.onInit();
     ASSERT_TRUE(settledOn("7531-257"));
-    ASSERT_NE(service.cameraSession().openPreview(manager.currentCameraId()), nullptr);
     backend.hang = true;
+    Camera preview(manager.currentCameraId(), &backend.hang);
+    service.cameraSession().previewInitialised(manager.currentCameraId(), &preview, QSize(640, 480));
     manager.setReleaseLimitMs(100);
     window.close();
     ASSERT_TRUE(spinUntil([&] { return !window.isVisible(); }));
