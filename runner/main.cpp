@@ -4,6 +4,7 @@
 
 #include "camera_listing.h"
 #include "exit_signals.h"
+#include "virtual_camera_control.h"
 #include "plugin_registrant.h"
 #include "runner_options.h"
 #include "usb_device_listing.h"
@@ -17,6 +18,7 @@
 #include "media/folder_picker.h"
 #include "platform/camera/camera_backend.h"
 #include "platform/camera/virtual_cameras.h"
+#include "portwatch_plugin.h"
 #include "logging/app_log.h"
 #include "logging/app_logger.h"
 #include "platform/display_sleep_lock.h"
@@ -44,6 +46,10 @@ int main(int argc, char *argv[])
     }
     if (vidora::wantsCameraListing(argc, argv))
         return vidora::runCameraListing(argc, argv);
+    if (const auto command = vidora::virtualCameraCommand(argc, argv)) {
+        QCoreApplication app(argc, argv);
+        return vidora::runVirtualCameraCommand(*command);
+    }
 
     QGuiApplication::setApplicationName(QStringLiteral("Vidora"));
     QGuiApplication::setOrganizationName(QStringLiteral("Vidora"));
@@ -98,7 +104,13 @@ int main(int argc, char *argv[])
         QQmlApplicationEngine engine;
         // The module's files live under qrc:/Vidora/.
         engine.addImportPath(QStringLiteral("qrc:/"));
-        vidora::registerGeneratedPlugins(plugins.registry(), *options);
+        vidora::RegisteredPlugins registered;
+        vidora::registerGeneratedPlugins(plugins.registry(), *options, &registered);
+        std::unique_ptr<vidora::VirtualCameraControl> virtualCameraControl;
+        if (registered.portwatch && registered.portwatch->virtualBackend()) {
+            virtualCameraControl = std::make_unique<vidora::VirtualCameraControl>(*registered.portwatch->virtualBackend());
+            virtualCameraControl->listen();
+        }
         engine.load(QUrl(QStringLiteral("qrc:/Vidora/Main.qml")));
         auto *window = engine.rootObjects().isEmpty() ? nullptr
                                                       : qobject_cast<QQuickWindow *>(engine.rootObjects().constFirst());

@@ -6,7 +6,8 @@
 
 namespace vidora {
 
-std::vector<PluginRegistration> generatedPluginRegistrations(const RunnerOptions &options)
+std::vector<PluginRegistration> generatedPluginRegistrations(const RunnerOptions &options,
+                                                             RegisteredPlugins *registered)
 {
     // The platform order: camera capture, network connectivity, device information,
     // file selector and localization come first (served in-process here), then the USB
@@ -15,14 +16,19 @@ std::vector<PluginRegistration> generatedPluginRegistrations(const RunnerOptions
     usb.virtualCameras = options.virtualCameras;
     return {
         {portwatch::PortwatchPlugin::kRegistrationKey,
-         [usb](channel::PluginRegistrar &registrar) { portwatch::PortwatchPlugin::registerWith(registrar, usb); }},
+         [usb, registered](channel::PluginRegistrar &registrar) {
+             portwatch::PortwatchPlugin *plugin = portwatch::PortwatchPlugin::registerWith(registrar, usb);
+             if (registered)
+                 registered->portwatch = plugin;
+         }},
     };
 }
 
-std::vector<QString> registerGeneratedPlugins(channel::PluginRegistry &registry, const RunnerOptions &options)
+std::vector<QString> registerGeneratedPlugins(channel::PluginRegistry &registry, const RunnerOptions &options,
+                                              RegisteredPlugins *registered)
 {
     std::vector<QString> keys;
-    for (const PluginRegistration &plugin : generatedPluginRegistrations(options)) {
+    for (const PluginRegistration &plugin : generatedPluginRegistrations(options, registered)) {
         channel::PluginRegistrar *registrar = registry.registrarFor(plugin.key);
         if (!registrar) {
             std::fprintf(stderr, "vidora: plug-in %s is registered twice\n", qPrintable(plugin.key));

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace vidora {
 
@@ -42,8 +43,25 @@ bool wantsCameraListing(int argc, char **argv)
     return false;
 }
 
+std::optional<QString> virtualCameraCommand(int argc, char **argv)
+{
+    const std::string flag = kVirtualCameraCommandFlag;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == flag && i + 1 < argc)
+            return QString::fromLocal8Bit(argv[i + 1]);
+        if (arg.rfind(flag + "=", 0) == 0)
+            return QString::fromLocal8Bit(arg.substr(flag.size() + 1).c_str());
+    }
+    return std::nullopt;
+}
+
 void addRunnerOptions(QCommandLineParser &parser)
 {
+    parser.addOption(QCommandLineOption(
+        QString::fromLatin1(kVirtualCameraCommandFlag + 2),
+        QStringLiteral("Send \"plug\", \"unplug N\" or \"list\" to the running Vidora's virtual cameras, and exit."),
+        QStringLiteral("CMD")));
     parser.addOption(QCommandLineOption(
         QString::fromLatin1(kListCamerasFlag + 2),
         QStringLiteral("Print the capture devices with their modes, one per line, and exit.")));

@@ -18,12 +18,15 @@ struct RunnerOptions {
 
 inline constexpr char kListUsbDevicesFlag[] = "--list-usb-devices";
 inline constexpr char kListCamerasFlag[] = "--list-cameras";
+inline constexpr char kVirtualCameraCommandFlag[] = "--virtual-camera-command";
 
 // Whether the arguments ask for the device listing (checked before any application
 // object exists, so the listing never needs a display).
 bool wantsUsbDeviceListing(int argc, char **argv);
 // Whether the arguments ask for the capture-device listing (also without a display).
 bool wantsCameraListing(int argc, char **argv);
+// The command of `--virtual-camera-command CMD` (or `--virtual-camera-command=CMD`), if given.
+std::optional<QString> virtualCameraCommand(int argc, char **argv);
 
 void addRunnerOptions(QCommandLineParser &parser);
 

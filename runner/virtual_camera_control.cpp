@@ -1,0 +1,113 @@
+#include "virtual_camera_control.h"
+
+#include "backends/virtual/virtual_backend.h"
+
+#include "logging/app_log.h"
+#include "platform/camera/virtual_cameras.h"
+
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QStringList>
+
+#include <cstdio>
+#include <unistd.h>
+
+namespace vidora {
+
+VirtualCameraControl::VirtualCameraControl(portwatch::VirtualUsbBackend &usb, QObject *parent)
+    : QObject(parent)
+    , usb_(usb)
+{
+}
+
+QString VirtualCameraControl::socketName()
+{
+    return QStringLiteral("vidora-virtual-cameras-%1").arg(::getuid());
+}
+
+bool VirtualCameraControl::listen()
+{
+    server_ = new QLocalServer(this);
+    // Only this user may drive the cameras.
+    server_->setSocketOptions(QLocalServer::UserAccessOption);
+    QLocalServer::removeServer(socketName());
+    if (!server_->listen(socketName())) {
+        appLog(QStringLiteral("[VirtualCameras] control socket unavailable: ") + server_->errorString(), true);
+        return false;
+    }
+    connect(server_, &QLocalServer::newConnection, this, [this] {
+        while (QLocalSocket *client = server_->nextPendingConnection()) {
+            connect(client, &QLocalSocket::disconnected, client, &QObject::deleteLater);
+            connect(client, &QLocalSocket::readyRead, client, [this, client] {
+                while (client->canReadLine()) {
+                    const QString line = QString::fromUtf8(client->readLine(256)).trimmed();
+                    client->write(execute(line).toUtf8() + '\n');
+                }
+                // A client that sends more than a command without a line end is dropped.
+                if (client->bytesAvailable() > 256)
+                    client->abort();
+            });
+        }
+    });
+    return true;
+}
+
+int VirtualCameraControl::plug()
+{
+    const int number = usb_.plugCamera();
+    if (number > 0)
+        camera::VirtualCameras::plug(number);
+    return number;
+}
+
+bool VirtualCameraControl::unplug(int number)
+{
+    if (!usb_.unplugCamera(number))
+        return false;
+    camera::VirtualCameras::unplug(number);
+    return true;
+}
+
+QString VirtualCameraControl::execute(const QString &command)
+{
+    const QStringList words = command.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (words == QStringList{QStringLiteral("plug")}) {
+        const int number = plug();
+        appLog(QStringLiteral("[VirtualCameras] plug -> %1").arg(number));
+        return number > 0 ? QStringLiteral("plugged %1").arg(number) : QStringLiteral("error all cameras attached");
+    }
+    if (words.size() == 2 && words[0] == QLatin1String("unplug")) {
+        bool ok = false;
+        const int number = words[1].toInt(&ok);
+        const bool done = ok && unplug(number);
+        appLog(QStringLiteral("[VirtualCameras] unplug %1 -> %2").arg(words[1], done ? "done" : "refused"));
+        return done ? QStringLiteral("unplugged %1").arg(number) : QStringLiteral("error no camera %1").arg(words[1]);
+    }
+    if (words == QStringList{QStringLiteral("list")}) {
+        QStringList numbers;
+        for (int n : usb_.pluggedCameras())
+            numbers << QString::number(n);
+        return QStringLiteral("cameras ") + numbers.join(QLatin1Char(' '));
+    }
+    return QStringLiteral("error unknown command");
+}
+
+int runVirtualCameraCommand(const QString &command)
+{
+    QLocalSocket socket;
+    socket.connectToServer(VirtualCameraControl::socketName());
+    if (!socket.waitForConnected(2000)) {
+        std::fprintf(stderr, "vidora: no running Vidora with virtual cameras (%s)\n", qPrintable(socket.errorString()));
+        return 1;
+    }
+    socket.write(command.toUtf8() + '\n');
+    socket.flush();
+    QByteArray answer;
+    while (!answer.contains('\n') && socket.waitForReadyRead(3000))
+        answer += socket.readAll();
+    const QString text = QString::fromUtf8(answer).trimmed();
+    std::printf("%s\n", qPrintable(text));
+    return text.isEmpty() || text.startsWith(QLatin1String("error")) ? 1 : 0;
+}
+
+} // namespace vidora
