@@ -157,12 +157,8 @@ DeviceController &DevicesManager::ensureController(const UsbDevice &device)
 DeviceController &DevicesManager::controllerFor(const QString &deviceId)
 {
     auto listed = std::find_if(devices_.begin(), devices_.end(), [&](const UsbDevice &d) { return d.deviceId == deviceId; });
-    if (listed == devices_.end()) {
-        auto known = controllers_.find(deviceId);
-        if (known != controllers_.end())
-            return *known->second;
+    if (listed == devices_.end())
         throw std::runtime_error(("DeviceController not found for deviceId: " + deviceId).toStdString());
-    }
     return ensureController(*listed);
 }
 
