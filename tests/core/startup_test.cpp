@@ -62,6 +62,8 @@ protected:
         DeviceServices::setInstance(&devices);
         ASSERT_TRUE(configHome.isValid());
         qputenv("XDG_CONFIG_HOME", configHome.path().toUtf8());
+        // The device manager prepares its capture folder under the data directory.
+        qputenv("XDG_DATA_HOME", (configHome.path() + "/data").toUtf8());
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, configHome.path());
         Preferences::resetForTests();
     }

@@ -3,7 +3,6 @@
 // directory names computed from times are the same on every machine.
 
 #include <QGuiApplication>
-#include <QStandardPaths>
 
 #include <gtest/gtest.h>
 
@@ -19,8 +18,6 @@ int main(int argc, char **argv)
     QGuiApplication::setApplicationName(QStringLiteral("VidoraTest"));
     QGuiApplication::setOrganizationName(QStringLiteral("VidoraTest"));
     QGuiApplication app(argc, argv);
-    // Tests write their folders under ~/.qttest, never into the user's own.
-    QStandardPaths::setTestModeEnabled(true);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
