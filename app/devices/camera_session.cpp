@@ -249,10 +249,13 @@ QCoro::Task<bool> CameraSession::releaseCamera(QString deviceId)
 {
     if (QPointer<camera::CameraController> closing = controller_) {
         controller_ = nullptr;
+        // The camera is forgotten whatever destroying it answered.
         try {
             co_await closing->destroy();
+        } catch (const std::exception &e) {
+            appLog(QStringLiteral("[CameraSession] destroying the camera failed: ") + QString::fromUtf8(e.what()));
         } catch (...) {
-            // The camera is forgotten whatever destroying it answered.
+            appLog(QStringLiteral("[CameraSession] destroying the camera failed"));
         }
     }
     controller_ = nullptr;

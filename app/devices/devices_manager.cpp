@@ -289,8 +289,8 @@ QCoro::Task<> DevicesManager::prepareSaveDirectory()
         throw std::runtime_error("no application-support directory");
     saveDirectory_ = support + QStringLiteral("/Vidora/");
     Q_EMIT saveDirectoryChanged();
-    if (!QDir(saveDirectory_).exists())
-        QDir().mkpath(saveDirectory_);
+    if (!QDir(saveDirectory_).exists() && !QDir().mkpath(saveDirectory_))
+        appLog(QStringLiteral("[DevicesManager] cannot create the capture folder ") + saveDirectory_, true);
     co_await refreshLatestMedia();
 }
 
@@ -298,8 +298,8 @@ QCoro::Task<> DevicesManager::refreshLatestMedia()
 {
     if (saveDirectory_.isEmpty())
         co_return;
-    if (!QDir(saveDirectory_).exists())
-        QDir().mkpath(saveDirectory_);
+    if (!QDir(saveDirectory_).exists() && !QDir().mkpath(saveDirectory_))
+        appLog(QStringLiteral("[DevicesManager] cannot create the capture folder ") + saveDirectory_, true);
     std::optional<QVariantMap> latest;
     if (latestMediaFinder_)
         latest = co_await latestMediaFinder_(saveDirectory_);
