@@ -25,7 +25,6 @@
 
 #include "channel/plugin_registry.h"
 
-#include <QCommandLineParser>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQuickStyle>
@@ -58,18 +57,9 @@ int main(int argc, char *argv[])
     QGuiApplication app(argc, argv);
     app.setProperty("buildNumber", QStringLiteral(VIDORA_BUILD_NUMBER));
 
-    QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Vidora: a capture station for USB cameras"));
-    parser.addHelpOption();
-    parser.addVersionOption();
-    vidora::addRunnerOptions(parser);
-    parser.process(app);
-    QString optionError;
-    const auto options = vidora::readRunnerOptions(parser, &optionError);
-    if (!options) {
-        std::fprintf(stderr, "vidora: %s\n", qPrintable(optionError));
+    const auto options = vidora::processCommandLine(app);
+    if (!options)
         return 2;
-    }
 
     vidora::installExitSignalHandlers();
     QQuickStyle::setStyle(QStringLiteral("Basic"));
@@ -94,6 +84,7 @@ int main(int argc, char *argv[])
         // application's end of the plug-in channel.
         vidora::DeviceServices devices(plugins.applicationMessenger(), [&services] { return services.windowManager(); });
         vidora::DeviceServices::setInstance(&devices);
+        devices.setCaptureFolderProvider([&mediaStore] { return mediaStore.mediaFolder(); });
         devices.setLatestMediaFinder([&mediaStore](QString folder) -> QCoro::Task<std::optional<QVariantMap>> {
             const vidora::AlbumModelPtr latest = co_await mediaStore.findLatestMedia(folder);
             if (!latest)

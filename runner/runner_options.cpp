@@ -3,6 +3,7 @@
 #include "backends/virtual/virtual_backend.h"
 
 #include <QCommandLineParser>
+#include <QCoreApplication>
 
 #include <cstdio>
 #include <cstring>
@@ -97,6 +98,21 @@ std::optional<RunnerOptions> readRunnerOptions(const QCommandLineParser &parser,
             std::fprintf(stderr, "vidora: ignoring VIDORA_VIRTUAL_CAMERAS=\"%s\" (a number from 0 to %d)\n",
                          qPrintable(text), portwatch::VirtualUsbBackend::kMaxCameras);
     }
+    return options;
+}
+
+std::optional<RunnerOptions> processCommandLine(const QCoreApplication &app)
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Vidora: a capture station for USB cameras"));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    addRunnerOptions(parser);
+    parser.process(app);
+    QString error;
+    std::optional<RunnerOptions> options = readRunnerOptions(parser, &error);
+    if (!options)
+        std::fprintf(stderr, "vidora: %s\n", qPrintable(error));
     return options;
 }
 

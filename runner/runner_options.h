@@ -5,6 +5,7 @@
 #include <optional>
 
 class QCommandLineParser;
+class QCoreApplication;
 
 namespace vidora {
 
@@ -33,5 +34,9 @@ void addRunnerOptions(QCommandLineParser &parser);
 // The options of a processed parser; none with `error` set for a bad value. A bad
 // environment value is reported on standard error and ignored.
 std::optional<RunnerOptions> readRunnerOptions(const QCommandLineParser &parser, QString *error);
+
+// The command line of every mode: help, version and the runner's options, processed
+// for `app`; none, after printing the reason on standard error, for a bad value.
+std::optional<RunnerOptions> processCommandLine(const QCoreApplication &app);
 
 } // namespace vidora

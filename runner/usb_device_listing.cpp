@@ -8,7 +8,6 @@
 #include "portwatch_log.h"
 #include "portwatch_plugin.h"
 
-#include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -89,18 +88,9 @@ QCoro::Task<> listDevices(channel::BinaryMessenger &applicationEnd, int &exitCod
 int runUsbDeviceListing(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Vidora: a capture station for USB cameras"));
-    parser.addHelpOption();
-    parser.addVersionOption();
-    addRunnerOptions(parser);
-    parser.process(app);
-    QString error;
-    const auto options = readRunnerOptions(parser, &error);
-    if (!options) {
-        std::fprintf(stderr, "vidora: %s\n", qPrintable(error));
+    const auto options = processCommandLine(app);
+    if (!options)
         return 2;
-    }
 
     // Standard output carries only the records.
     portwatch::sendDiagnosticsToStandardError();

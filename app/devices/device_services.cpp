@@ -23,8 +23,6 @@ DeviceServices::DeviceServices(channel::BinaryMessenger &messenger, std::functio
 
 DeviceServices::~DeviceServices()
 {
-    if (manager_ && DevicesManager::instance() == manager_.get())
-        DevicesManager::setInstance(nullptr);
     if (gServices == this)
         gServices = nullptr;
 }
@@ -62,9 +60,9 @@ DevicesManager &DeviceServices::devicesManager()
 {
     if (!manager_) {
         manager_ = std::make_unique<DevicesManager>(usbDeviceService());
-        DevicesManager::setInstance(manager_.get());
         manager_->setWindowManager(windowManager_ ? windowManager_() : nullptr);
         manager_->setLatestMediaFinder(latestMediaFinder_);
+        manager_->setCaptureFolderProvider(captureFolder_);
         manager_->onInit();
     }
     return *manager_;

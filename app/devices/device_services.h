@@ -40,6 +40,9 @@ public:
         latestMediaFinder_ = std::move(finder);
     }
 
+    // Where captures are saved (set before the device manager's first use).
+    void setCaptureFolderProvider(std::function<QString()> provider) { captureFolder_ = std::move(provider); }
+
     UsbDeviceChannel &usbDeviceChannel();
     UsbDeviceService &usbDeviceService();
     CameraSession &cameraSession();
@@ -53,6 +56,7 @@ private:
     channel::BinaryMessenger &messenger_;
     std::function<WindowManager *()> windowManager_;
     std::function<QCoro::Task<std::optional<QVariantMap>>(QString)> latestMediaFinder_;
+    std::function<QString()> captureFolder_;
     std::unique_ptr<UsbDeviceChannel> channel_;
     std::unique_ptr<UsbDeviceService> service_;
     std::unique_ptr<DevicesManager> manager_;

@@ -6,7 +6,6 @@
 
 #include "core/app_zone.h"
 #include "logging/app_log.h"
-#include "platform/paths.h"
 #include "platform/window_manager.h"
 
 #include <QDir>
@@ -20,7 +19,6 @@
 namespace vidora {
 
 namespace {
-DevicesManager *gManager = nullptr;
 
 QString errorText(std::exception_ptr error)
 {
@@ -85,25 +83,10 @@ DevicesManager::DevicesManager(UsbDeviceService &service, QObject *parent)
     : QObject(parent)
     , service_(service)
     , sleeper_([](int ms) -> QCoro::Task<> { co_await QCoro::sleepFor(std::chrono::milliseconds(ms)); })
-    , supportDirectory_([] { return Paths::applicationSupportDirectory(); })
 {
 }
 
-DevicesManager::~DevicesManager()
-{
-    if (gManager == this)
-        gManager = nullptr;
-}
-
-DevicesManager *DevicesManager::instance()
-{
-    return gManager;
-}
-
-void DevicesManager::setInstance(DevicesManager *manager)
-{
-    gManager = manager;
-}
+DevicesManager::~DevicesManager() = default;
 
 CameraSession &DevicesManager::cameraSession()
 {
@@ -284,10 +267,10 @@ QCoro::Task<> DevicesManager::releaseAllDevices()
 
 QCoro::Task<> DevicesManager::prepareSaveDirectory()
 {
-    const QString support = supportDirectory_();
-    if (support.isEmpty())
+    const QString folder = captureFolder_ ? captureFolder_() : QString();
+    if (folder.isEmpty())
         throw std::runtime_error("no application-support directory");
-    saveDirectory_ = support + QStringLiteral("/Vidora/");
+    saveDirectory_ = folder;
     Q_EMIT saveDirectoryChanged();
     if (!QDir(saveDirectory_).exists() && !QDir().mkpath(saveDirectory_))
         appLog(QStringLiteral("[DevicesManager] cannot create the capture folder ") + saveDirectory_, true);

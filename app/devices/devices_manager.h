@@ -75,14 +75,11 @@ public:
     explicit DevicesManager(UsbDeviceService &service, QObject *parent = nullptr);
     ~DevicesManager() override;
 
-    static DevicesManager *instance();
-    static void setInstance(DevicesManager *manager);
-
     void setWindowManager(WindowManager *windowManager) { windowManager_ = windowManager; }
     void setSleeper(Sleeper sleeper) { sleeper_ = std::move(sleeper); }
     void setLatestMediaFinder(LatestMediaFinder finder) { latestMediaFinder_ = std::move(finder); }
-    // Where the capture folder lives (the application-support directory); tests set their own.
-    void setSupportDirectoryProvider(std::function<QString()> provider) { supportDirectory_ = std::move(provider); }
+    // The capture folder (the media store's folder, ending in "/"); empty when unknown.
+    void setCaptureFolderProvider(std::function<QString()> provider) { captureFolder_ = std::move(provider); }
     void setReleaseLimitMs(int ms) { releaseLimitMs_ = ms; }
 
     // Window listener and prevent-close, required devices, the USB event listener, then
@@ -150,7 +147,7 @@ private:
     QPointer<WindowManager> windowManager_;
     Sleeper sleeper_;
     LatestMediaFinder latestMediaFinder_;
-    std::function<QString()> supportDirectory_;
+    std::function<QString()> captureFolder_;
     int releaseLimitMs_ = kReleaseLimitMs;
 
     bool isClosing_ = false;

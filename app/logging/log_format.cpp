@@ -36,6 +36,29 @@ void appendDate(std::string &out, const LocalTime &t)
     append2(out, t.day);
 }
 
+// "2025-03-07 09:05:03." : the date and the clock up to the fraction of a second.
+void appendDateTime(std::string &out, const LocalTime &t)
+{
+    appendDate(out, t);
+    out.push_back(' ');
+    append2(out, t.hour);
+    out.push_back(':');
+    append2(out, t.minute);
+    out.push_back(':');
+    append2(out, t.second);
+    out.push_back('.');
+}
+
+// The part of a tag after its last '.', in upper case.
+void appendTagLabel(std::string &out, std::string_view tag)
+{
+    const auto dot = tag.rfind('.');
+    if (dot != std::string_view::npos)
+        tag.remove_prefix(dot + 1);
+    for (char c : tag)
+        out.push_back(c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c);
+}
+
 } // namespace
 
 LocalTime toLocalTime(LogClock::time_point tp)
@@ -94,30 +117,10 @@ std::string diagnosticsTimestamp(const LocalTime &t)
     if (t.year >= 0 && t.year < 1000) {
         out.append(t.year < 10 ? "000" : t.year < 100 ? "00" : "0");
     }
-    appendDate(out, t);
-    out.push_back(' ');
-    append2(out, t.hour);
-    out.push_back(':');
-    append2(out, t.minute);
-    out.push_back(':');
-    append2(out, t.second);
-    out.push_back('.');
+    appendDateTime(out, t);
     append3(out, t.millisecond);
     if (t.microsecond != 0)
         append3(out, t.microsecond);
-    return out;
-}
-
-std::string tagLabel(std::string_view tag)
-{
-    const auto dot = tag.rfind('.');
-    if (dot != std::string_view::npos)
-        tag.remove_prefix(dot + 1);
-    std::string out(tag);
-    for (char &c : out) {
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    }
     return out;
 }
 
@@ -135,22 +138,12 @@ void appendLogLine(std::string &out, const LocalTime &t, LogLevel level, std::st
     const std::string_view base = sourceBaseName(file);
     out.reserve(out.size() + 64 + tag.size() + base.size() + message.size());
     out.push_back('[');
-    appendDate(out, t);
-    out.push_back(' ');
-    append2(out, t.hour);
-    out.push_back(':');
-    append2(out, t.minute);
-    out.push_back(':');
-    append2(out, t.second);
-    out.push_back('.');
+    appendDateTime(out, t);
     appendInt(out, t.millisecond);
     out.append("] [");
     out.append(logLevelName(level));
     out.append("] [");
-    const auto dot = tag.rfind('.');
-    const std::string_view last = dot == std::string_view::npos ? tag : tag.substr(dot + 1);
-    for (char c : last)
-        out.push_back(c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c);
+    appendTagLabel(out, tag);
     out.append("] [");
     if (base.empty() || line <= 0) {
         out.append("unknown:0");

@@ -33,8 +33,6 @@ std::string logFileName(const LocalTime &t);
 // "2025-03-07 09:05:03.123", with three more digits of microseconds when they are not zero.
 std::string diagnosticsTimestamp(const LocalTime &t);
 
-// The part of a tag after its last '.', in upper case: "AppCore.net" -> "NET".
-std::string tagLabel(std::string_view tag);
 // The file name of a source path without its directories.
 std::string_view sourceBaseName(std::string_view path);
 

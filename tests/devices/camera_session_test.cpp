@@ -1,4 +1,5 @@
 #include "event_loop.h"
+#include "fake_camera.h"
 
 #include "devices/camera_session.h"
 #include "devices/usb_device.h"
@@ -9,61 +10,6 @@ using namespace vidora;
 using vidora::test::spinUntil;
 
 namespace {
-
-class FakeController : public camera::CameraController
-{
-public:
-    explicit FakeController(QString id, int *destroyed) : id_(std::move(id)), destroyed_(destroyed) {}
-    QString deviceId() const override { return id_; }
-    camera::PictureResolution pictureResolution() const override { return camera::PictureResolution::High; }
-    camera::CameraMode mode() const override { return {1280, 720, QStringLiteral("YUY2"), 30}; }
-    bool isInitialised() const override { return true; }
-    void setVideoSink(QVideoSink *) override {}
-    QCoro::Task<camera::PictureResult> takePicture() override { co_return camera::PictureResult{}; }
-    QCoro::Task<camera::StartRecordingResult> startRecording(camera::RecordingOptions, camera::RecordingFinished) override
-    {
-        co_return camera::StartRecordingResult{};
-    }
-    QCoro::Task<camera::RecordingResult> stopRecording() override { co_return camera::RecordingResult{}; }
-    bool isRecording() const override { return false; }
-    camera::RecordingStats recordingStats() const override { return {}; }
-    bool setZoom(double factor) override
-    {
-        zoom_ = factor;
-        return true;
-    }
-    double zoom() const override { return zoom_; }
-    bool focusSupported() const override { return false; }
-    bool setFocusPoint(QPointF) override { return false; }
-    QCoro::Task<void> destroy() override
-    {
-        ++*destroyed_;
-        co_return;
-    }
-
-private:
-    QString id_;
-    int *destroyed_;
-    double zoom_ = 1.0;
-};
-
-class FakeBackend : public camera::CameraBackend
-{
-public:
-    QList<camera::CaptureDeviceInfo> listVideoDevices() override
-    {
-        ++listings;
-        return devices;
-    }
-    std::unique_ptr<camera::CameraController> open(const QString &identifier, camera::PictureResolution) override
-    {
-        return std::make_unique<FakeController>(identifier, &destroyed);
-    }
-
-    QList<camera::CaptureDeviceInfo> devices;
-    int listings = 0;
-    int destroyed = 0;
-};
 
 camera::CaptureDeviceInfo device(const char *id, const char *name)
 {
@@ -100,7 +46,7 @@ protected:
         return result.value_or(std::nullopt);
     }
 
-    FakeBackend backend;
+    test::FakeCameraBackend backend;
     CameraSession session;
     int sleptMs = 0;
 };
@@ -174,9 +120,9 @@ TEST_F(CameraSessionTest, ReleaseForgetsTheMappingAndRaisesTheViewGeneration)
     const QString keyBefore = session.previewKey(id);
     session.previewLoading(id);
     EXPECT_EQ(session.state().status, DeviceStatus::connecting);
-    FakeController camera(id, &backend.destroyed);
-    session.previewInitialised(id, &camera, QSize(1920, 1080));
-    EXPECT_EQ(session.controller(), &camera);
+    const auto camera = backend.makeCamera(id);
+    session.previewInitialised(id, camera.get(), QSize(1920, 1080));
+    EXPECT_EQ(session.controller(), camera.get());
     EXPECT_EQ(session.nativeWidth(), 1920);
     EXPECT_EQ(session.state().status, DeviceStatus::connected);
 

@@ -1,4 +1,5 @@
 #include "event_loop.h"
+#include "fake_camera.h"
 
 #include "devices/camera_session.h"
 #include "devices/devices_manager.h"
@@ -12,8 +13,6 @@
 #include <QTemporaryDir>
 #include <QWindow>
 
-#include <qcoro/qcorosignal.h>
-
 #include <gtest/gtest.h>
 
 using namespace vidora;
@@ -23,57 +22,6 @@ using channel::ValueList;
 using vidora::test::spinUntil;
 
 namespace {
-
-// A camera whose destroy() can be held back, to model a release that never ends.
-class Camera : public camera::CameraController
-{
-public:
-    Camera(QString id, bool *hang) : id_(std::move(id)), hang_(hang) {}
-    QString deviceId() const override { return id_; }
-    camera::PictureResolution pictureResolution() const override { return camera::PictureResolution::High; }
-    camera::CameraMode mode() const override { return {}; }
-    bool isInitialised() const override { return true; }
-    void setVideoSink(QVideoSink *) override {}
-    QCoro::Task<camera::PictureResult> takePicture() override { co_return camera::PictureResult{}; }
-    QCoro::Task<camera::StartRecordingResult> startRecording(camera::RecordingOptions, camera::RecordingFinished) override
-    {
-        co_return camera::StartRecordingResult{};
-    }
-    QCoro::Task<camera::RecordingResult> stopRecording() override { co_return camera::RecordingResult{}; }
-    bool isRecording() const override { return false; }
-    camera::RecordingStats recordingStats() const override { return {}; }
-    bool setZoom(double) override { return true; }
-    double zoom() const override { return 1.0; }
-    bool focusSupported() const override { return false; }
-    bool setFocusPoint(QPointF) override { return false; }
-    QCoro::Task<void> destroy() override
-    {
-        if (*hang_)
-            co_await qCoro(this, &QObject::objectNameChanged); // never emitted
-        co_return;
-    }
-
-private:
-    QString id_;
-    bool *hang_;
-};
-
-class Backend : public camera::CameraBackend
-{
-public:
-    QList<camera::CaptureDeviceInfo> listVideoDevices() override
-    {
-        ++listings;
-        return devices;
-    }
-    std::unique_ptr<camera::CameraController> open(const QString &id, camera::PictureResolution) override
-    {
-        return std::make_unique<Camera>(id, &hang);
-    }
-    QList<camera::CaptureDeviceInfo> devices;
-    int listings = 0;
-    bool hang = false;
-};
 
 // Cameras 1, 2 and 3 of vendor 0x1D6B, each with a capture device named after it.
 StringMap record(int n)
@@ -112,7 +60,7 @@ protected:
             gaps += ms;
             co_return;
         });
-        manager.setSupportDirectoryProvider([this] { return folder.path(); });
+        manager.setCaptureFolderProvider([this] { return folder.path() + "/Vidora/"; });
     }
 
     void plug(std::vector<int> cameras)
@@ -148,7 +96,7 @@ protected:
     UsbDeviceChannel client;
     UsbDeviceService service;
     DevicesManager manager;
-    Backend backend;
+    test::FakeCameraBackend backend;
     std::vector<int> attached;
     int gaps = 0;
 };
@@ -286,8 +234,8 @@ TEST_F(ShutdownTest, AReleaseThatNeverEndsDoesNotKeepTheWindowOpen)
     manager.onInit();
     ASSERT_TRUE(settledOn("7531-257"));
     backend.hang = true;
-    Camera preview(manager.currentCameraId(), &backend.hang);
-    service.cameraSession().previewInitialised(manager.currentCameraId(), &preview, QSize(640, 480));
+    const auto preview = backend.makeCamera(manager.currentCameraId());
+    service.cameraSession().previewInitialised(manager.currentCameraId(), preview.get(), QSize(640, 480));
     manager.setReleaseLimitMs(100);
     window.close();
     ASSERT_TRUE(spinUntil([&] { return !window.isVisible(); }));
