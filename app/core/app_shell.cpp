@@ -10,31 +10,10 @@
 
 namespace vidora {
 
-namespace {
-AppShell *gShell = nullptr;
-}
-
 AppShell::AppShell(Navigator *navigator, QObject *parent)
     : QObject(parent)
     , navigator_(navigator)
 {
-}
-
-AppShell *AppShell::instance()
-{
-    return gShell;
-}
-
-void AppShell::setInstance(AppShell *shell)
-{
-    gShell = shell;
-}
-
-AppShell *AppShell::create(QQmlEngine *, QJSEngine *)
-{
-    Q_ASSERT(gShell);
-    QJSEngine::setObjectOwnership(gShell, QJSEngine::CppOwnership);
-    return gShell;
 }
 
 int AppShell::backTapSize() const

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/service_instance.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QUrl>
@@ -24,9 +26,9 @@ class AppShell : public QObject
 public:
     explicit AppShell(Navigator *navigator, QObject *parent = nullptr);
 
-    static AppShell *instance();
-    static void setInstance(AppShell *shell);
-    static AppShell *create(QQmlEngine *, QJSEngine *);
+    static AppShell *instance() { return ServiceInstance<AppShell>::get(); }
+    static void setInstance(AppShell *shell) { ServiceInstance<AppShell>::set(shell); }
+    static AppShell *create(QQmlEngine *, QJSEngine *) { return ServiceInstance<AppShell>::forQml(); }
 
     QString title() const { return QStringLiteral("Vidora"); }
     int backTapSize() const;

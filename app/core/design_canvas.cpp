@@ -6,33 +6,12 @@
 
 namespace vidora {
 
-namespace {
-DesignCanvas *gCanvas = nullptr;
-}
-
 DesignCanvas::DesignCanvas(QSize design, QObject *parent)
     : QObject(parent)
     , design_(design)
     , width_(design.width())
     , height_(design.height())
 {
-}
-
-DesignCanvas *DesignCanvas::instance()
-{
-    return gCanvas;
-}
-
-void DesignCanvas::setInstance(DesignCanvas *canvas)
-{
-    gCanvas = canvas;
-}
-
-DesignCanvas *DesignCanvas::create(QQmlEngine *, QJSEngine *)
-{
-    Q_ASSERT(gCanvas);
-    QJSEngine::setObjectOwnership(gCanvas, QJSEngine::CppOwnership);
-    return gCanvas;
 }
 
 void DesignCanvas::setWindowWidth(qreal w)

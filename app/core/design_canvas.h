@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/service_instance.h"
+
 #include <QObject>
 #include <QSize>
 
@@ -22,9 +24,9 @@ class DesignCanvas : public QObject
 public:
     explicit DesignCanvas(QSize design = {1920, 1080}, QObject *parent = nullptr);
 
-    static DesignCanvas *instance();
-    static void setInstance(DesignCanvas *canvas);
-    static DesignCanvas *create(QQmlEngine *, QJSEngine *);
+    static DesignCanvas *instance() { return ServiceInstance<DesignCanvas>::get(); }
+    static void setInstance(DesignCanvas *canvas) { ServiceInstance<DesignCanvas>::set(canvas); }
+    static DesignCanvas *create(QQmlEngine *, QJSEngine *) { return ServiceInstance<DesignCanvas>::forQml(); }
 
     int designWidth() const { return design_.width(); }
     int designHeight() const { return design_.height(); }

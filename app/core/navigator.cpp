@@ -10,7 +10,6 @@
 namespace vidora {
 
 namespace {
-Navigator *gNavigator = nullptr;
 const char *const kRouteNames[] = {"landing", "web", "home", "setting", "album"};
 } // namespace
 
@@ -55,25 +54,7 @@ Navigator::Navigator(QObject *parent)
 
 Navigator::~Navigator()
 {
-    if (gNavigator == this)
-        gNavigator = nullptr;
-}
-
-Navigator *Navigator::instance()
-{
-    return gNavigator;
-}
-
-void Navigator::setInstance(Navigator *navigator)
-{
-    gNavigator = navigator;
-}
-
-Navigator *Navigator::create(QQmlEngine *, QJSEngine *)
-{
-    Q_ASSERT(gNavigator);
-    QJSEngine::setObjectOwnership(gNavigator, QJSEngine::CppOwnership);
-    return gNavigator;
+    ServiceInstance<Navigator>::clearIf(this);
 }
 
 void Navigator::addObserver(NavigatorObserver *observer)

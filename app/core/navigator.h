@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/service_instance.h"
+
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -80,9 +82,9 @@ public:
     ~Navigator() override;
 
     // The instance the QML singleton hands out; set by the composition root.
-    static Navigator *instance();
-    static void setInstance(Navigator *navigator);
-    static Navigator *create(QQmlEngine *, QJSEngine *);
+    static Navigator *instance() { return ServiceInstance<Navigator>::get(); }
+    static void setInstance(Navigator *navigator) { ServiceInstance<Navigator>::set(navigator); }
+    static Navigator *create(QQmlEngine *, QJSEngine *) { return ServiceInstance<Navigator>::forQml(); }
 
     void addObserver(NavigatorObserver *observer);
     void removeObserver(NavigatorObserver *observer);

@@ -14,7 +14,6 @@
 namespace vidora {
 
 namespace {
-OverlayService *gOverlay = nullptr;
 
 QString kindName(NotificationKind kind)
 {
@@ -212,25 +211,7 @@ OverlayService::OverlayService(QObject *parent)
 
 OverlayService::~OverlayService()
 {
-    if (gOverlay == this)
-        gOverlay = nullptr;
-}
-
-OverlayService *OverlayService::instance()
-{
-    return gOverlay;
-}
-
-void OverlayService::setInstance(OverlayService *service)
-{
-    gOverlay = service;
-}
-
-OverlayService *OverlayService::create(QQmlEngine *, QJSEngine *)
-{
-    Q_ASSERT(gOverlay);
-    QJSEngine::setObjectOwnership(gOverlay, QJSEngine::CppOwnership);
-    return gOverlay;
+    ServiceInstance<OverlayService>::clearIf(this);
 }
 
 void OverlayService::configureDefaults(const OverlayDefaults &defaults)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/service_instance.h"
+
 #include "navigator.h"
 
 #include <QAbstractListModel>
@@ -132,9 +134,9 @@ public:
     explicit OverlayService(QObject *parent = nullptr);
     ~OverlayService() override;
 
-    static OverlayService *instance();
-    static void setInstance(OverlayService *service);
-    static OverlayService *create(QQmlEngine *, QJSEngine *);
+    static OverlayService *instance() { return ServiceInstance<OverlayService>::get(); }
+    static void setInstance(OverlayService *service) { ServiceInstance<OverlayService>::set(service); }
+    static OverlayService *create(QQmlEngine *, QJSEngine *) { return ServiceInstance<OverlayService>::forQml(); }
 
     void configureDefaults(const OverlayDefaults &defaults);
     const OverlayDefaults &defaults() const { return defaults_; }

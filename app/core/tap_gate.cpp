@@ -4,32 +4,11 @@
 
 namespace vidora {
 
-namespace {
-TapGate *gGate = nullptr;
-}
-
 TapGate::TapGate(QObject *parent)
     : QObject(parent)
 {
     elapsed_.start();
     clock_ = [this] { return elapsed_.elapsed(); };
-}
-
-TapGate *TapGate::instance()
-{
-    return gGate;
-}
-
-void TapGate::setInstance(TapGate *gate)
-{
-    gGate = gate;
-}
-
-TapGate *TapGate::create(QQmlEngine *, QJSEngine *)
-{
-    Q_ASSERT(gGate);
-    QJSEngine::setObjectOwnership(gGate, QJSEngine::CppOwnership);
-    return gGate;
 }
 
 void TapGate::setClock(std::function<qint64()> clock)

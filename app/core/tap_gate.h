@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/service_instance.h"
+
 #include <QElapsedTimer>
 #include <QObject>
 
@@ -21,9 +23,9 @@ public:
 
     explicit TapGate(QObject *parent = nullptr);
 
-    static TapGate *instance();
-    static void setInstance(TapGate *gate);
-    static TapGate *create(QQmlEngine *, QJSEngine *);
+    static TapGate *instance() { return ServiceInstance<TapGate>::get(); }
+    static void setInstance(TapGate *gate) { ServiceInstance<TapGate>::set(gate); }
+    static TapGate *create(QQmlEngine *, QJSEngine *) { return ServiceInstance<TapGate>::forQml(); }
 
     // A monotonic clock in milliseconds; tests install their own.
     void setClock(std::function<qint64()> clock);

@@ -8,33 +8,12 @@
 
 namespace vidora {
 
-namespace {
-Theme *gTheme = nullptr;
-}
-
 Theme::Theme(QObject *parent)
     : QObject(parent)
 {
     if (qApp)
         qApp->installEventFilter(this);
     refresh();
-}
-
-Theme *Theme::instance()
-{
-    return gTheme;
-}
-
-void Theme::setInstance(Theme *theme)
-{
-    gTheme = theme;
-}
-
-Theme *Theme::create(QQmlEngine *, QJSEngine *)
-{
-    Q_ASSERT(gTheme);
-    QJSEngine::setObjectOwnership(gTheme, QJSEngine::CppOwnership);
-    return gTheme;
 }
 
 QStringList Theme::fontFamilies() const

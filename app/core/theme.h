@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/service_instance.h"
+
 #include <QColor>
 #include <QObject>
 #include <QStringList>
@@ -22,9 +24,9 @@ class Theme : public QObject
 public:
     explicit Theme(QObject *parent = nullptr);
 
-    static Theme *instance();
-    static void setInstance(Theme *theme);
-    static Theme *create(QQmlEngine *, QJSEngine *);
+    static Theme *instance() { return ServiceInstance<Theme>::get(); }
+    static void setInstance(Theme *theme) { ServiceInstance<Theme>::set(theme); }
+    static Theme *create(QQmlEngine *, QJSEngine *) { return ServiceInstance<Theme>::forQml(); }
 
     QColor accent() const { return QColor(0xE9, 0x86, 0x14); }
     QStringList fontFamilies() const;

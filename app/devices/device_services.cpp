@@ -11,10 +11,6 @@
 
 namespace vidora {
 
-namespace {
-DeviceServices *gServices = nullptr;
-}
-
 DeviceServices::DeviceServices(channel::BinaryMessenger &messenger, std::function<WindowManager *()> windowManager)
     : messenger_(messenger)
     , windowManager_(std::move(windowManager))
@@ -23,18 +19,7 @@ DeviceServices::DeviceServices(channel::BinaryMessenger &messenger, std::functio
 
 DeviceServices::~DeviceServices()
 {
-    if (gServices == this)
-        gServices = nullptr;
-}
-
-DeviceServices *DeviceServices::instance()
-{
-    return gServices;
-}
-
-void DeviceServices::setInstance(DeviceServices *services)
-{
-    gServices = services;
+    ServiceInstance<DeviceServices>::clearIf(this);
 }
 
 UsbDeviceChannel &DeviceServices::usbDeviceChannel()
@@ -70,22 +55,24 @@ DevicesManager &DeviceServices::devicesManager()
 
 DevicesManager *DeviceServices::createDevicesManager(QQmlEngine *, QJSEngine *)
 {
-    if (!gServices) {
+    DeviceServices *services = instance();
+    if (!services) {
         appLog(QStringLiteral("[DeviceServices] no device services in this process"), true);
         return nullptr;
     }
-    DevicesManager *manager = &gServices->devicesManager();
+    DevicesManager *manager = &services->devicesManager();
     QJSEngine::setObjectOwnership(manager, QJSEngine::CppOwnership);
     return manager;
 }
 
 CameraSession *DeviceServices::createCameraSession(QQmlEngine *, QJSEngine *)
 {
-    if (!gServices) {
+    DeviceServices *services = instance();
+    if (!services) {
         appLog(QStringLiteral("[DeviceServices] no device services in this process"), true);
         return nullptr;
     }
-    CameraSession *session = &gServices->cameraSession();
+    CameraSession *session = &services->cameraSession();
     QJSEngine::setObjectOwnership(session, QJSEngine::CppOwnership);
     return session;
 }

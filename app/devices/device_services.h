@@ -1,6 +1,7 @@
 #pragma once
 
 #include "channel/binary_messenger.h"
+#include "platform/service_instance.h"
 
 #include <QString>
 #include <QVariantMap>
@@ -31,8 +32,8 @@ public:
     DeviceServices(channel::BinaryMessenger &messenger, std::function<WindowManager *()> windowManager);
     ~DeviceServices();
 
-    static DeviceServices *instance();
-    static void setInstance(DeviceServices *services);
+    static DeviceServices *instance() { return ServiceInstance<DeviceServices>::get(); }
+    static void setInstance(DeviceServices *services) { ServiceInstance<DeviceServices>::set(services); }
 
     // How the device manager finds the newest media file (set before its first use).
     void setLatestMediaFinder(std::function<QCoro::Task<std::optional<QVariantMap>>(QString)> finder)

@@ -20,27 +20,6 @@ Localization::Localization(const QString &catalogueDirectory, QObject *parent)
 {
 }
 
-namespace {
-Localization *gLocalization = nullptr;
-}
-
-Localization *Localization::instance()
-{
-    return gLocalization;
-}
-
-void Localization::setInstance(Localization *localization)
-{
-    gLocalization = localization;
-}
-
-Localization *Localization::create(QQmlEngine *, QJSEngine *)
-{
-    Q_ASSERT(gLocalization);
-    QJSEngine::setObjectOwnership(gLocalization, QJSEngine::CppOwnership);
-    return gLocalization;
-}
-
 Localization::~Localization()
 {
     removeTranslators();

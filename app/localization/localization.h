@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/service_instance.h"
+
 #include "language_type.h"
 #include "message_keys.h"
 
@@ -48,9 +50,9 @@ public:
     ~Localization() override;
 
     // The instance QML reads, set by the application's services.
-    static Localization *instance();
-    static void setInstance(Localization *localization);
-    static Localization *create(QQmlEngine *, QJSEngine *);
+    static Localization *instance() { return ServiceInstance<Localization>::get(); }
+    static void setInstance(Localization *localization) { ServiceInstance<Localization>::set(localization); }
+    static Localization *create(QQmlEngine *, QJSEngine *) { return ServiceInstance<Localization>::forQml(); }
 
     // The engine whose bindings are refreshed when a locale is applied; may be null.
     void setEngine(QQmlEngine *engine);

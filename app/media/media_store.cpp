@@ -23,8 +23,6 @@ namespace vidora {
 
 namespace {
 
-MediaStore *gInstance = nullptr;
-
 // Log texts, exactly as the log readers expect them.
 const QString kFolderMissing = QStringLiteral("目录不存在：");
 const QString kListed = QStringLiteral("成功获取媒体文件列表，总数：");
@@ -293,18 +291,7 @@ MediaStore::MediaStore(QObject *parent) : QObject(parent), revealer_(makePlatfor
 
 MediaStore::~MediaStore()
 {
-    if (gInstance == this)
-        gInstance = nullptr;
-}
-
-MediaStore *MediaStore::instance()
-{
-    return gInstance;
-}
-
-void MediaStore::setInstance(MediaStore *store)
-{
-    gInstance = store;
+    ServiceInstance<MediaStore>::clearIf(this);
 }
 
 QString MediaStore::mediaFolder() const

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/service_instance.h"
+
 #include "album_model.h"
 #include "file_revealer.h"
 #include "folder_picker.h"
@@ -42,8 +44,8 @@ public:
     ~MediaStore() override;
 
     // The instance of the running application; set by the composition root.
-    static MediaStore *instance();
-    static void setInstance(MediaStore *store);
+    static MediaStore *instance() { return ServiceInstance<MediaStore>::get(); }
+    static void setInstance(MediaStore *store) { ServiceInstance<MediaStore>::set(store); }
 
     // <application support>/Vidora/ (ends in "/"); empty when the platform reports no
     // application-support directory. setMediaFolder overrides it (tests, tools);
