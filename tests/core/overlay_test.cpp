@@ -245,4 +245,38 @@ TEST_F(OverlayView, TwoTapsWithinHalfASecondActOnce)
     delete row;
 }
 
+TEST_F(OverlayView, TitleBarBackButtonSharesTheTapGate)
+{
+    qint64 now = 50'000;
+    services.tapGate().setClock([&] { return now; });
+    services.navigator().mount(QStringLiteral("/home"));
+    services.navigator().push(QStringLiteral("/setting"));
+    services.navigator().push(QStringLiteral("/album"));
+    QQmlComponent component(&engine);
+    component.setData("import QtQuick\nimport Vidora\nColumn {\n width: 1080\n"
+                      " TapArea { objectName: \"other\"; width: 100; height: 100 }\n"
+                      " TitleBar { width: 1080; title: \"Album\" }\n}",
+                      QUrl("qrc:/test/Bar.qml"));
+    auto *column = qobject_cast<QQuickItem *>(component.create());
+    ASSERT_NE(column, nullptr) << component.errorString().toStdString();
+    column->setParentItem(window.contentItem());
+    column->setZ(1000);
+    auto *other = column->findChild<QQuickItem *>("other");
+    auto *back = column->findChild<QQuickItem *>("backButton");
+    ASSERT_NE(back, nullptr);
+
+    // A tap elsewhere closes the gate: the back button waits out the 500 ms too.
+    click(other);
+    now += 300;
+    click(back);
+    EXPECT_EQ(services.navigator().routes().size(), 3);
+    now += 200;
+    click(back);
+    EXPECT_EQ(services.navigator().routes().size(), 2);
+    now += 100;
+    click(back);
+    EXPECT_EQ(services.navigator().routes().size(), 2);
+    delete column;
+}
+
 } // namespace

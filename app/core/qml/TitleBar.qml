@@ -11,7 +11,7 @@ Rectangle {
     height: 96 * DesignCanvas.scale
     color: "#262626"
 
-    Item {
+    TapArea {
         id: backButton
         objectName: "backButton"
         visible: bar.showBack
@@ -20,9 +20,8 @@ Rectangle {
         anchors.left: parent.left
         anchors.leftMargin: 24 * DesignCanvas.scale
         anchors.verticalCenter: parent.verticalCenter
-        Accessible.role: Accessible.Button
-        Accessible.name: "Back"
-        Accessible.onPressAction: AppShell.back()
+        accessibleName: "Back"
+        onTapped: AppShell.back()
 
         Image {
             anchors.centerIn: parent
@@ -30,11 +29,6 @@ Rectangle {
             height: width
             sourceSize: Qt.size(48, 48)
             source: AppShell.backIcon
-        }
-        MouseArea {
-            anchors.fill: parent
-            cursorShape: Qt.PointingHandCursor
-            onClicked: AppShell.back()
         }
     }
 
