@@ -12,6 +12,7 @@
 #include "core/app_startup.h"
 #include "core/theme.h"
 #include "devices/device_services.h"
+#include "devices/camera_session.h"
 #include "devices/devices_manager.h"
 #include "media/album_model.h"
 #include "media/media_store.h"
@@ -37,7 +38,14 @@ Q_IMPORT_QML_PLUGIN(VidoraPlugin)
 
 int main(int argc, char *argv[])
 {
-    // The device listing runs without a window or a display, before any GUI object exists.
+    // Help, version and the listings run without a window or a display, before any GUI
+    // object exists.
+    if (vidora::wantsHelpOrVersion(argc, argv)) {
+        QCoreApplication::setApplicationName(QStringLiteral("Vidora"));
+        QCoreApplication::setApplicationVersion(QStringLiteral(VIDORA_VERSION));
+        QCoreApplication app(argc, argv);
+        return vidora::runHelpOrVersion(app);
+    }
     if (vidora::wantsUsbDeviceListing(argc, argv)) {
         QCoreApplication::setApplicationName(QStringLiteral("Vidora"));
         QCoreApplication::setApplicationVersion(QStringLiteral(VIDORA_VERSION));
@@ -100,6 +108,17 @@ int main(int argc, char *argv[])
         std::unique_ptr<vidora::VirtualCameraControl> virtualCameraControl;
         if (registered.portwatch && registered.portwatch->virtualBackend()) {
             virtualCameraControl = std::make_unique<vidora::VirtualCameraControl>(*registered.portwatch->virtualBackend());
+            virtualCameraControl->setStatusProvider([&devices] {
+                vidora::DevicesManager &manager = devices.devicesManager();
+                const vidora::camera::CameraController *camera = devices.cameraSession().controller();
+                const QString selected = manager.selectedDeviceId();
+                const QString cameraId = manager.currentCameraId();
+                return QStringLiteral("selected=%1 camera=%2 devices=%3 streaming=%4")
+                    .arg(selected.isEmpty() ? QStringLiteral("none") : selected,
+                         cameraId.isEmpty() ? QStringLiteral("none") : cameraId)
+                    .arg(manager.devices().size())
+                    .arg(camera && camera->isInitialised() ? 1 : 0);
+            });
             virtualCameraControl->listen();
         }
         engine.load(QUrl(QStringLiteral("qrc:/Vidora/Main.qml")));

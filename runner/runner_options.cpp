@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 namespace vidora {
 
@@ -44,15 +45,35 @@ bool wantsCameraListing(int argc, char **argv)
     return false;
 }
 
+bool wantsHelpOrVersion(int argc, char **argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (arg == "-h" || arg == "--help" || arg == "--help-all" || arg == "-?" || arg == "-v" || arg == "--version")
+            return true;
+    }
+    return false;
+}
+
 std::optional<QString> virtualCameraCommand(int argc, char **argv)
 {
     const std::string flag = kVirtualCameraCommandFlag;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        if (arg == flag && i + 1 < argc)
-            return QString::fromLocal8Bit(argv[i + 1]);
-        if (arg.rfind(flag + "=", 0) == 0)
-            return QString::fromLocal8Bit(arg.substr(flag.size() + 1).c_str());
+        QStringList words;
+        int next = i + 1;
+        if (arg == flag && next < argc) {
+            words << QString::fromLocal8Bit(argv[next]);
+            ++next;
+        } else if (arg.rfind(flag + "=", 0) == 0) {
+            words << QString::fromLocal8Bit(arg.substr(flag.size() + 1).c_str());
+        } else {
+            continue;
+        }
+        // "unplug 1" may come quoted as one argument or as two words.
+        for (; next < argc && argv[next][0] != '-'; ++next)
+            words << QString::fromLocal8Bit(argv[next]);
+        return words.join(QLatin1Char(' '));
     }
     return std::nullopt;
 }
@@ -110,10 +131,30 @@ std::optional<RunnerOptions> processCommandLine(const QCoreApplication &app)
     addRunnerOptions(parser);
     parser.process(app);
     QString error;
-    std::optional<RunnerOptions> options = readRunnerOptions(parser, &error);
+    std::optional<RunnerOptions> options;
+    if (const QStringList extra = parser.positionalArguments(); !extra.isEmpty())
+        error = QStringLiteral("unexpected argument \"%1\" (see --help)").arg(extra.constFirst());
+    else
+        options = readRunnerOptions(parser, &error);
     if (!options)
         std::fprintf(stderr, "vidora: %s\n", qPrintable(error));
     return options;
+}
+
+int runHelpOrVersion(const QCoreApplication &app)
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Vidora: a capture station for USB cameras"));
+    const QCommandLineOption help = parser.addHelpOption();
+    const QCommandLineOption version = parser.addVersionOption();
+    addRunnerOptions(parser);
+    // Options of the window (Qt's own among them) are not known here: no error for them.
+    (void)parser.parse(app.arguments());
+    if (parser.isSet(help) || parser.isSet(QStringLiteral("help-all")))
+        parser.showHelp(0);
+    if (parser.isSet(version))
+        parser.showVersion();
+    return 0;
 }
 
 } // namespace vidora

@@ -26,6 +26,11 @@ inline constexpr char kVirtualCameraCommandFlag[] = "--virtual-camera-command";
 bool wantsUsbDeviceListing(int argc, char **argv);
 // Whether the arguments ask for the capture-device listing (also without a display).
 bool wantsCameraListing(int argc, char **argv);
+// Whether the arguments ask for help or the version (answered without a display).
+bool wantsHelpOrVersion(int argc, char **argv);
+// Prints the help or the version for `app` (a QCoreApplication) and answers 0.
+int runHelpOrVersion(const QCoreApplication &app);
+
 // The command of `--virtual-camera-command CMD` (or `--virtual-camera-command=CMD`), if given.
 std::optional<QString> virtualCameraCommand(int argc, char **argv);
 
@@ -36,7 +41,8 @@ void addRunnerOptions(QCommandLineParser &parser);
 std::optional<RunnerOptions> readRunnerOptions(const QCommandLineParser &parser, QString *error);
 
 // The command line of every mode: help, version and the runner's options, processed
-// for `app`; none, after printing the reason on standard error, for a bad value.
+// for `app`; none, after printing the reason on standard error, for a bad value or an
+// argument that is not an option.
 std::optional<RunnerOptions> processCommandLine(const QCoreApplication &app);
 
 } // namespace vidora

@@ -27,6 +27,20 @@ QString VirtualCameraControl::socketName()
 
 bool VirtualCameraControl::listen()
 {
+    {
+        // A socket someone answers on belongs to another running Vidora: taking it over
+        // would leave that one unreachable. A socket nobody answers on is left over
+        // from a run that ended and is removed.
+        QLocalSocket probe;
+        probe.connectToServer(socketName());
+        if (probe.waitForConnected(1000)) {
+            const QString message = QStringLiteral("another running Vidora answers virtual camera commands; "
+                                                   "this one does not listen for them");
+            appLog(QStringLiteral("[VirtualCameras] ") + message, true);
+            std::fprintf(stderr, "vidora: %s\n", qPrintable(message));
+            return false;
+        }
+    }
     server_ = new QLocalServer(this);
     // Only this user may drive the cameras.
     server_->setSocketOptions(QLocalServer::UserAccessOption);
@@ -89,6 +103,11 @@ QString VirtualCameraControl::execute(const QString &command)
             numbers << QString::number(n);
         return QStringLiteral("cameras ") + numbers.join(QLatin1Char(' '));
     }
+    if (words == QStringList{QStringLiteral("status")}) {
+        if (!statusProvider_)
+            return QStringLiteral("error no status");
+        return QStringLiteral("status ") + statusProvider_();
+    }
     return QStringLiteral("error unknown command");
 }
 
@@ -106,8 +125,9 @@ int runVirtualCameraCommand(const QString &command)
     while (!answer.contains('\n') && socket.waitForReadyRead(3000))
         answer += socket.readAll();
     const QString text = QString::fromUtf8(answer).trimmed();
-    std::printf("%s\n", qPrintable(text));
-    return text.isEmpty() || text.startsWith(QLatin1String("error")) ? 1 : 0;
+    const bool failed = text.isEmpty() || text.startsWith(QLatin1String("error"));
+    std::fprintf(failed ? stderr : stdout, "%s\n", qPrintable(text.isEmpty() ? QStringLiteral("error no answer") : text));
+    return failed ? 1 : 0;
 }
 
 } // namespace vidora

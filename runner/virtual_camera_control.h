@@ -3,6 +3,8 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
+
 class QLocalServer;
 
 namespace vidora {
@@ -17,7 +19,10 @@ class VirtualUsbBackend;
 //   "plug"       -> "plugged N"      (the lowest free number)
 //   "unplug N"   -> "unplugged N"
 //   "list"       -> "cameras 1 2 ..."
+//   "status"     -> what the application is doing, from the status provider:
+//                   "status selected=<device> camera=<capture id> devices=<n> streaming=0|1 pipelines=<n>"
 // anything else, or a command that cannot be carried out, -> "error <reason>".
+// One process answers: a second instance finds the socket taken and does not listen.
 class VirtualCameraControl : public QObject
 {
     Q_OBJECT
@@ -26,7 +31,11 @@ public:
 
     // The socket name for this user; `vidora --virtual-camera-command CMD` talks to it.
     static QString socketName();
+    // False, with a log line and a message on standard error, when the socket cannot be
+    // had (another running Vidora answers on it).
     bool listen();
+    // The text after "status ", read when the command arrives.
+    void setStatusProvider(std::function<QString()> provider) { statusProvider_ = std::move(provider); }
 
     int plug();
     bool unplug(int number);
@@ -35,10 +44,12 @@ public:
 private:
     portwatch::VirtualUsbBackend &usb_;
     QLocalServer *server_ = nullptr;
+    std::function<QString()> statusProvider_;
 };
 
 // `vidora --virtual-camera-command CMD`: sends one command to the running application,
-// prints the answer and answers the exit code (0 when it was carried out).
+// prints the answer (an error on standard error) and answers the exit code (0 when it
+// was carried out).
 int runVirtualCameraCommand(const QString &command);
 
 } // namespace vidora

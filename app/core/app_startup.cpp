@@ -14,12 +14,19 @@
 #include "logging/app_log.h"
 #include "logging/app_logger.h"
 #include "logging/log_filters.h"
+#include "platform/camera/media_framework.h"
 #include "platform/display_sleep_lock.h"
 #include "platform/package_info.h"
 #include "platform/paths.h"
 #include "platform/preference_store.h"
 #include "platform/window_manager.h"
 
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QOpenGLContext>
+#include <QOpenGLFunctions>
+#include <QSGRendererInterface>
+#include <QSysInfo>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -28,6 +35,7 @@
 
 #include <qcoro/qcorofuture.h>
 
+#include <cstdio>
 #include <stdexcept>
 
 namespace vidora {
@@ -88,12 +96,11 @@ void installLoggerEnvironment()
         if (!env)
             return std::nullopt;
         env->baseDirectory = (documents + QStringLiteral("/app_logs")).toStdString();
+        // Read on the writer thread; a store that cannot be used is reported by the
+        // start-up's own opening of it.
         env->deviceInfoEnabled = [] {
-            try {
-                return PreferenceStore::open()->boolValue(QLatin1String(PreferenceKeys::deviceInfoEnable));
-            } catch (const std::exception &) {
-                return false;
-            }
+            return PreferenceStore::open(PreferenceStore::Reporting::quiet)
+                ->boolValue(QLatin1String(PreferenceKeys::deviceInfoEnable));
         };
         env->loadAppInfo = [] {
             const PackageInfo package = PackageInfo::cached();
@@ -117,10 +124,11 @@ QCoro::Task<> initServices(AppConfig config, AppServices &services)
     PackageInfo::read();
     (void)co_await device;
 
+    // A store that cannot be written keeps the value in memory and has said so once.
     PreferenceStore *preferences = co_await Preferences::obtain();
     const QString key = QLatin1String(PreferenceKeys::deviceInfoEnable);
     if (!preferences->boolValue(key))
-        preferences->setValue(key, true);
+        (void)preferences->setValue(key, true);
 
     routeFrameworkLogToLogger();
 }
@@ -160,6 +168,49 @@ void mountRoot(QQmlEngine &engine, QQuickWindow &window, AppServices &services)
 
 namespace {
 
+QString graphicsApiName(QSGRendererInterface::GraphicsApi api)
+{
+    switch (api) {
+    case QSGRendererInterface::Software: return QStringLiteral("software");
+    case QSGRendererInterface::OpenVG: return QStringLiteral("OpenVG");
+    case QSGRendererInterface::OpenGL: return QStringLiteral("OpenGL");
+    case QSGRendererInterface::Direct3D11: return QStringLiteral("Direct3D 11");
+    case QSGRendererInterface::Vulkan: return QStringLiteral("Vulkan");
+    case QSGRendererInterface::Metal: return QStringLiteral("Metal");
+    case QSGRendererInterface::Null: return QStringLiteral("none");
+    default: break;
+    }
+    return QStringLiteral("unknown");
+}
+
+// The facts a bug report needs beyond the header block, one line each. The graphics
+// line follows once the window's scene graph is up (on the render thread, where the
+// OpenGL context is current).
+void logEnvironmentFacts(QQuickWindow &window)
+{
+    appLog(QStringLiteral("[Diagnostics] System: %1, kernel %2")
+               .arg(QSysInfo::prettyProductName(), QSysInfo::kernelVersion()));
+    appLog(QStringLiteral("[Diagnostics] Qt: %1").arg(QString::fromLatin1(qVersion())));
+    appLog(QStringLiteral("[Diagnostics] GStreamer: %1").arg(camera::mediaFrameworkVersion()));
+    appLog(QStringLiteral("[Diagnostics] Qt platform: %1").arg(QGuiApplication::platformName()));
+    const auto logGraphics = [&window] {
+        const QSGRendererInterface *renderer = window.rendererInterface();
+        const auto api = renderer ? renderer->graphicsApi() : QSGRendererInterface::Unknown;
+        QString text = graphicsApiName(api);
+        if (QOpenGLContext *context = QOpenGLContext::currentContext()) {
+            const auto *name = reinterpret_cast<const char *>(context->functions()->glGetString(GL_RENDERER));
+            if (name)
+                text += QStringLiteral(", ") + QString::fromUtf8(name);
+        }
+        appLog(QStringLiteral("[Diagnostics] Graphics: %1").arg(text));
+    };
+    if (window.isSceneGraphInitialized())
+        logGraphics();
+    else
+        QObject::connect(&window, &QQuickWindow::sceneGraphInitialized, &window, logGraphics,
+                         static_cast<Qt::ConnectionType>(Qt::DirectConnection | Qt::SingleShotConnection));
+}
+
 QCoro::Task<> startUp(AppConfig config, QQmlEngine &engine, QQuickWindow &window, AppServices &services)
 {
     setConsoleEcho([](std::string_view line) { appPrint(line); });
@@ -167,11 +218,42 @@ QCoro::Task<> startUp(AppConfig config, QQmlEngine &engine, QQuickWindow &window
     services.setWindowManager(std::make_unique<WindowManager>(&window));
     co_await setupWindow(*services.windowManager());
     mountRoot(engine, window, services);
+    logEnvironmentFacts(window);
     if (services.sleepLock())
         services.sleepLock()->keepAwake();
 }
 
+QCoro::Task<> runOrExit(QCoro::Task<> startUp, std::function<void(int)> exitWith)
+{
+    std::string failure;
+    try {
+        co_await std::move(startUp);
+        co_return;
+    } catch (const std::exception &e) {
+        failure = e.what();
+    } catch (...) {
+        failure = "unknown error";
+    }
+    // Straight to the log file: the framework log may not be routed yet.
+    const std::string line = "[Startup] start-up failed, exiting: " + failure;
+    writeLogLine(LogLevel::error, LogTags::framework, line, __FILE__, __LINE__);
+    std::fprintf(stderr, "vidora: start-up failed: %s\n", failure.c_str());
+    exitWith(1);
+}
+
 } // namespace
+
+void startOrExit(QCoro::Task<> startUp, std::function<void(int)> exitWith)
+{
+    if (!exitWith) {
+        // Queued: a failure before the event loop runs still ends it once it starts.
+        exitWith = [](int code) {
+            QMetaObject::invokeMethod(QCoreApplication::instance(), [code] { QCoreApplication::exit(code); },
+                                      Qt::QueuedConnection);
+        };
+    }
+    startDetached(runOrExit(std::move(startUp), std::move(exitWith)));
+}
 
 void appMain(QQmlEngine &engine, QQuickWindow &window, AppServices &services)
 {
@@ -179,7 +261,7 @@ void appMain(QQmlEngine &engine, QQuickWindow &window, AppServices &services)
     AppConfig config;
     config.appLocale = [] { return appLocale(); };
     installLoggerEnvironment();
-    startDetached(startUp(std::move(config), engine, window, services));
+    startOrExit(startUp(std::move(config), engine, window, services));
 }
 
 } // namespace vidora

@@ -6,6 +6,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <functional>
 #include <memory>
 
 class QQmlEngine;
@@ -69,7 +70,12 @@ QCoro::Task<> setupWindow(WindowManager &windowManager);
 void mountRoot(QQmlEngine &engine, QQuickWindow &window, AppServices &services);
 
 // The entry function of the application logic: log tags, AppConfig, then the start-up
-// sequence inside the application zone (errors that escape it are logged and discarded).
+// sequence (see startOrExit).
+// Runs the start-up. A step that fails is logged (and printed on standard error) and
+// ends the application with status 1 once its event loop runs: a start-up that cannot
+// finish never leaves a process without a window. `exitWith` replaces that ending in tests.
+void startOrExit(QCoro::Task<> startUp, std::function<void(int)> exitWith = {});
+
 void appMain(QQmlEngine &engine, QQuickWindow &window, AppServices &services);
 
 } // namespace vidora

@@ -4,7 +4,6 @@
 #include "platform/preference_store.h"
 
 #include <array>
-#include <exception>
 
 namespace vidora {
 
@@ -35,18 +34,12 @@ QLocale resolveAppLocale(const std::optional<QString> &storedLanguage, const QLo
 
 std::optional<QString> storedAppLanguage()
 {
+    // A store that cannot be read answers nothing stored: the system language holds.
     const QString key = QLatin1String(PreferenceKeys::appLanguage);
-    try {
-        const auto store = PreferenceStore::open();
-        if (!store->contains(key))
-            return std::nullopt;
-        return store->stringValue(key);
-    } catch (const std::exception &error) {
-        appLog(QStringLiteral("[appLocale] cannot read the language preference, following the system: ")
-                   + QString::fromUtf8(error.what()),
-               true);
+    const auto store = PreferenceStore::open();
+    if (!store->contains(key))
         return std::nullopt;
-    }
+    return store->stringValue(key);
 }
 
 QLocale appLocale(const SystemLocaleSource &systemLocale)

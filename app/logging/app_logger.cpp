@@ -106,11 +106,13 @@ void appendRecord(std::string &out, LogClock::time_point time, LogLevel level, s
     char *p = out.data() + at;
     std::memcpy(p, &h, sizeof h);
     p += sizeof h;
-    std::memcpy(p, tag.data(), tag.size());
-    p += tag.size();
-    std::memcpy(p, message.data(), message.size());
-    p += message.size();
-    std::memcpy(p, file.data(), file.size());
+    // An empty view may have no data at all (a Qt message without a file): memcpy
+    // must not see its null pointer, even for no bytes.
+    for (std::string_view part : {tag, message, file}) {
+        if (!part.empty())
+            std::memcpy(p, part.data(), part.size());
+        p += part.size();
+    }
 }
 
 // Calls `f(header, tag, message, file)` for each record of `records`.
@@ -505,17 +507,18 @@ void AppLogger::flushLines(const std::string &content, const std::vector<size_t>
             }
         }
     }
-    writeContent(content);
+    writeContent(content, lineEnds.size());
 }
 
-void AppLogger::writeContent(const std::string &content)
+void AppLogger::writeContent(const std::string &content, size_t lines)
 {
     if (!filesReady_ && !tryInitialiseFiles(false)) {
         if (!consoleEchoInstalled())
             spill(content);
         return;
     }
-    const LocalTime now = toLocalTime(env_.clock());
+    const LogClock::time_point nowTime = env_.clock();
+    const LocalTime now = toLocalTime(nowTime);
     const std::string date = dateDirectoryName(now);
     std::string error;
     if (date != dateDirectory_) {
@@ -534,11 +537,29 @@ void AppLogger::writeContent(const std::string &content)
         }
     }
     const std::string path = currentFilePath();
-    if (env_.storage->append(path, content, error)) {
+    // After lost lines, the first write that succeeds says how many and when.
+    std::string withNotice;
+    if (lostLines_ > 0) {
+        const std::string notice = "[AppLogger] " + std::to_string(lostLines_) +
+                                   " log lines could not be written between " +
+                                   diagnosticsTimestamp(toLocalTime(lostFrom_)) + " and " +
+                                   diagnosticsTimestamp(toLocalTime(lostUntil_));
+        const auto here = std::source_location::current();
+        appendLogLine(withNotice, now, LogLevel::warning, LogTags::framework, notice, here.file_name(),
+                      static_cast<int>(here.line()));
+        withNotice += content;
+    }
+    if (env_.storage->append(path, withNotice.empty() ? content : withNotice, error)) {
         appends_.fetch_add(1);
         writeFailing_ = false;
+        lostLines_ = 0;
         return;
     }
+    // The storage keeps whole lines or none: every line of this write is lost.
+    if (lostLines_ == 0)
+        lostFrom_ = nowTime;
+    lostUntil_ = nowTime;
+    lostLines_ += lines;
     if (!consoleEchoInstalled())
         spill(content);
     // One report per run of failures: the report itself goes to the same failing file,

@@ -89,7 +89,7 @@ private:
     bool tryInitialiseFiles(bool reportFailure);
     void processBatch(const std::string &records);
     void flushLines(const std::string &content, const std::vector<size_t> &lineEnds);
-    void writeContent(const std::string &content);
+    void writeContent(const std::string &content, size_t lines);
     void writeDiagnosticsBlock(const LocalTime &now);
     std::string uniqueFileName(const LocalTime &now);
     void report(LogLevel level, const std::string &message);
@@ -128,6 +128,11 @@ private:
     std::string dateDirectory_;
     std::string fileName_;
     bool writeFailing_ = false;
+    // Lines that could not be written since the last successful write, and when the
+    // first and last of them were logged: said in one line when writing resumes.
+    uint64_t lostLines_ = 0;
+    LogClock::time_point lostFrom_{};
+    LogClock::time_point lostUntil_{};
     std::string sliceBuffer_;
     std::vector<size_t> sliceLineEnds_;
     std::atomic<uint64_t> appends_{0};

@@ -36,10 +36,17 @@ bool writeFile(const std::string &path, std::string_view content, int flags, std
         error = std::strerror(errno);
         return false;
     }
-    const bool ok = writeAll(fd, content, error);
+    // Where this write starts, to take a partial write back.
+    struct stat before {};
+    const bool sized = (flags & O_APPEND) != 0 && ::fstat(fd, &before) == 0;
+    bool ok = writeAll(fd, content, error);
+    if (!ok && sized) {
+        while (::ftruncate(fd, before.st_size) != 0 && errno == EINTR) {
+        }
+    }
     if (::close(fd) != 0 && ok) {
         error = std::strerror(errno);
-        return false;
+        ok = false;
     }
     return ok;
 }

@@ -15,7 +15,9 @@ public:
     virtual bool exists(const std::string &path) = 0;
     // Replaces the content of `path`, creating the file if needed.
     virtual bool replace(const std::string &path, std::string_view content, std::string &error) = 0;
-    // Appends to `path` with one write, creating the file if needed.
+    // Appends to `path` with one write, creating the file if needed. All or nothing: a
+    // write that fails part-way (a full disk) is taken back, so the file never holds a
+    // partial line for later lines to be glued onto.
     virtual bool append(const std::string &path, std::string_view content, std::string &error) = 0;
 };
 

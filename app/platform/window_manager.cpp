@@ -82,7 +82,10 @@ void WindowManager::close()
 {
     if (!window_)
         throw std::runtime_error("window manager: no main window");
-    window_->close();
+    // Something may still refuse the close (the window's own handler, an event filter):
+    // the caller then falls back to destroy().
+    if (!window_->close())
+        throw std::runtime_error("window manager: the window refused to close");
 }
 
 void WindowManager::destroy()

@@ -40,7 +40,8 @@ public:
     // window open and is reported as closeRequested() instead.
     void setPreventClose(bool prevent);
     bool preventClose() const { return preventClose_; }
-    // An ordinary close: the window is asked again (prevent-close applies).
+    // An ordinary close: the window is asked again (prevent-close applies). Throws
+    // std::runtime_error when the window refuses to close.
     void close();
     // Closes the window without asking and ends the event loop.
     void destroy();

@@ -5,6 +5,7 @@
 #include "core/app_zone.h"
 #include "core/navigator.h"
 #include "core/preferences.h"
+#include "core/theme.h"
 #include "channel/binary_messenger.h"
 #include "devices/device_services.h"
 #include "localization/app_locale.h"
@@ -13,6 +14,9 @@
 #include "platform/preference_store.h"
 #include "platform/window_manager.h"
 
+#include <QFont>
+#include <QGuiApplication>
+#include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -112,6 +116,45 @@ TEST(WindowPlacement, CentresAndKeepsTheTitleBarOnScreen)
     EXPECT_EQ(WindowManager::centredPosition(QRect(0, 0, 1920, 1080), QSize(1080, 650)), QPoint(420, 215));
     EXPECT_EQ(WindowManager::centredPosition(QRect(1920, 25, 1440, 875), QSize(1080, 650)), QPoint(2100, 137));
     EXPECT_EQ(WindowManager::centredPosition(QRect(0, 0, 800, 600), QSize(1080, 650)), QPoint(0, 0));
+}
+
+TEST(WindowManagerClose, ARefusedCloseReachesTheCallerSoItCanDestroy)
+{
+    QQuickWindow window;
+    window.show();
+    WindowManager manager(&window);
+    struct RefuseClose : QObject {
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            if (event->type() != QEvent::Close)
+                return false;
+            event->ignore();
+            return true;
+        }
+    } refuse;
+    window.installEventFilter(&refuse);
+    EXPECT_THROW(manager.close(), std::runtime_error);
+    EXPECT_TRUE(window.isVisible());
+
+    window.removeEventFilter(&refuse);
+    EXPECT_NO_THROW(manager.close());
+    EXPECT_FALSE(window.isVisible());
+}
+
+TEST_F(StartupTest, MainWindowKeepsTheWholeFontFallbackList)
+{
+    AppServices services;
+    const QFont applicationFont = QGuiApplication::font();
+    services.theme().applyApplicationFont();
+    QQmlEngine engine;
+    engine.addImportPath(QStringLiteral("qrc:/"));
+    QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/Vidora/Main.qml")));
+    std::unique_ptr<QObject> window(component.create());
+    ASSERT_NE(window, nullptr) << component.errorString().toStdString();
+    const QFont font = window->property("font").value<QFont>();
+    ASSERT_GT(services.theme().fontFamilies().size(), 1);
+    EXPECT_EQ(font.families(), services.theme().fontFamilies());
+    QGuiApplication::setFont(applicationFont);
 }
 
 TEST_F(StartupTest, LandingGivesWayToHomeAlone)

@@ -3,29 +3,41 @@
 # "/home", ends it with SIGTERM and checks what it left behind: the day's log file
 # with its header and the start-up lines (the last one written on the way out), and
 # the preference that enables the header's device lines.
+# Then the same start with a preference file that cannot be used (malformed, a
+# directory, a FIFO, a place that cannot be written): the window still comes up, the
+# log says so once, and the process ends normally.
 set -u
 app="$1"
-home="$(mktemp -d)"
+pid=""
+home=""
 trap 'kill -9 "$pid" 2>/dev/null; rm -rf "$home"' EXIT
 
 fail() { echo "FAIL: $*"; [ -n "${log:-}" ] && [ -f "$log" ] && { echo "--- $log"; cat "$log"; }; exit 1; }
 
-HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local/share" \
-  XDG_CACHE_HOME="$home/.cache" "$app" >"$home/stdout.txt" 2>"$home/stderr.txt" &
-pid=$!
+# Starts the application in $home and waits for "/home"; sets pid and log.
+start_and_land() {
+  HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local/share" \
+    XDG_CACHE_HOME="$home/.cache" "$app" >"$home/stdout.txt" 2>"$home/stderr.txt" &
+  pid=$!
+  log=""
+  for _ in $(seq 1 200); do
+    log="$(find "$home/Documents/app_logs" -name '*.log' 2>/dev/null | head -n 1)"
+    if [ -n "$log" ] && grep -q 'replace all with /home' "$log"; then return 0; fi
+    kill -0 "$pid" 2>/dev/null || fail "$1: the application ended early: $(cat "$home/stderr.txt")"
+    sleep 0.1
+  done
+  fail "$1: never reached /home"
+}
 
-log=""
-for _ in $(seq 1 200); do
-  log="$(find "$home/Documents/app_logs" -name '*.log' 2>/dev/null | head -n 1)"
-  if [ -n "$log" ] && grep -q 'replace all with /home' "$log"; then break; fi
-  kill -0 "$pid" 2>/dev/null || fail "the application ended early: $(cat "$home/stderr.txt")"
-  sleep 0.1
-done
-grep -q 'replace all with /home' "${log:-/dev/null}" || fail "never reached /home"
+stop_cleanly() {
+  kill -TERM "$pid"
+  wait "$pid"; rc=$?
+  [ "$rc" -eq 0 ] || fail "$1: exit code $rc after SIGTERM"
+}
 
-kill -TERM "$pid"
-wait "$pid"; rc=$?
-[ "$rc" -eq 0 ] || fail "exit code $rc after SIGTERM"
+home="$(mktemp -d)"
+start_and_land "first start"
+stop_cleanly "first start"
 
 today="$(date +%Y-%m-%d)"
 case "$log" in
@@ -41,4 +53,32 @@ sed -n 17p "$log" | grep -qE '^\[[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0
 grep -q '\[DEBUG\] \[FRAMEWORK\] \[navigator.cpp:[0-9]*\] \[Navigator\] push /landing' "$log" || fail "landing line"
 grep -q '\[Runner\] exit with code 0' "$log" || fail "the line logged on the way out is missing"
 grep -q '^Log.DeviceInfoEnable=true' "$home/.config/Vidora/Vidora.conf" || fail "preference not stored"
+for fact in 'System: ' 'Qt: ' 'GStreamer: ' 'Qt platform: offscreen' 'Graphics: '; do
+  grep -q "\[Diagnostics\] $fact" "$log" || fail "no diagnostics line \"$fact\""
+done
+rm -rf "$home"
+
+for case in unterminated random nuls directory fifo unwritable; do
+  home="$(mktemp -d)"
+  conf="$home/.config/Vidora/Vidora.conf"
+  mkdir -p "$home/.config/Vidora"
+  case "$case" in
+    unterminated) printf '[General\nSpKeys.app_language=de\n' >"$conf" ;;
+    random) head -c 4096 /dev/urandom >"$conf" ;;
+    nuls) head -c 4096 /dev/zero >"$conf" ;;
+    directory) mkdir "$conf" ;;
+    fifo) mkfifo "$conf" ;;
+    unwritable) rm -rf "$home/.config/Vidora"; echo "not a directory" >"$home/.config/Vidora" ;;
+  esac
+  start_and_land "$case"
+  stop_cleanly "$case"
+  reports="$(grep -c '\[Preferences\] cannot use the preference store' "$log")"
+  [ "$reports" -le 1 ] || fail "$case: reported $reports times"
+  # Random bytes may happen to read as a valid file; every other case must be reported.
+  if [ "$case" != random ]; then
+    [ "$reports" -eq 1 ] || fail "$case: not reported in the log"
+    grep -q 'cannot use the preference store' "$home/stderr.txt" || fail "$case: not reported on standard error"
+  fi
+  rm -rf "$home"
+done
 echo "1 passed, 0 failed"

@@ -12,7 +12,9 @@
 #include <gtest/gtest.h>
 
 #include <condition_variable>
+#include <csignal>
 #include <ctime>
+#include <sys/resource.h>
 #include <map>
 #include <mutex>
 #include <sstream>
@@ -301,6 +303,79 @@ TEST_F(AppLoggerTest, PersistentWriteFailureIsReportedOnceThenRecovers)
     QCoreApplication::processEvents();
     logger->flushAndWait();
     EXPECT_NE(storage->file(logger->currentFilePath()).find("back"), std::string::npos);
+}
+
+TEST_F(AppLoggerTest, LinesLostToAFullDiskAreCountedWhenWritingResumes)
+{
+    auto logger = makeLogger();
+    logger->flushAndWait();
+    storage->setFailAppends(true);
+    for (int i = 0; i < 3; ++i) {
+        clock.set(utc(2025, 3, 7, 9, 6, i));
+        logger->log(LogLevel::debug, "Device", "lost " + std::to_string(i), "a.cpp", 1);
+        QCoreApplication::processEvents();
+        logger->flushAndWait();
+    }
+    // The failure report is queued for the same file and lost too.
+    QCoreApplication::processEvents();
+    logger->flushAndWait();
+
+    storage->setFailAppends(false);
+    clock.set(utc(2025, 3, 7, 9, 7, 0));
+    logger->log(LogLevel::debug, "Device", "back", "a.cpp", 1);
+    QCoreApplication::processEvents();
+    logger->flushAndWait();
+
+    const auto lines = linesOf(storage->file(logger->currentFilePath()));
+    ASSERT_EQ(lines.size(), 18u);
+    EXPECT_NE(lines[16].find("[WARNING] [FRAMEWORK]"), std::string::npos) << lines[16];
+    EXPECT_NE(lines[16].find("[AppLogger] 4 log lines could not be written between 2025-03-07 09:06:00.000 and "
+                             "2025-03-07 09:06:02.000"),
+              std::string::npos)
+        << lines[16];
+    EXPECT_NE(lines[17].find("back"), std::string::npos);
+}
+
+TEST(FileLogStorage, AWriteThatFillsTheDiskIsTakenBackWhole)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string path = dir.filePath(QStringLiteral("day.log")).toStdString();
+    FileLogStorage storage;
+    std::string error;
+    ASSERT_TRUE(storage.append(path, "[a] first line\n", error));
+
+    // A file size limit stands in for a full disk: the write stops part-way.
+    struct sigaction ignore {}, previous {};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGXFSZ, &ignore, &previous);
+    struct rlimit saved {};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    struct rlimit small = saved;
+    small.rlim_cur = 30;
+    setrlimit(RLIMIT_FSIZE, &small);
+    const bool written = storage.append(path, "[b] second line\n[c] third line\n", error);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    sigaction(SIGXFSZ, &previous, nullptr);
+
+    EXPECT_FALSE(written);
+    EXPECT_FALSE(error.empty());
+    QFile file(QString::fromStdString(path));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("[a] first line\n"));
+    ASSERT_TRUE(storage.append(path, "[d] after\n", error));
+    file.seek(0);
+    EXPECT_EQ(file.readAll(), QByteArray("[a] first line\n[d] after\n"));
+}
+
+TEST_F(AppLoggerTest, AMessageWithoutASourceFileIsWritten)
+{
+    auto logger = makeLogger();
+    // What a Qt message without a file hands over: a view with no data at all.
+    logger->log(LogLevel::warning, "Device", "no file", std::string_view(), 0);
+    QCoreApplication::processEvents();
+    logger->flushAndWait();
+    EXPECT_NE(storage->file(logger->currentFilePath()).find("[unknown:0] no file"), std::string::npos);
 }
 
 TEST_F(AppLoggerTest, LinesStayOnTheConsoleWhenTheLogDirectoryCannotBeCreated)

@@ -12,5 +12,7 @@ ApplicationWindow {
     width: 1080
     height: 650
     color: Theme.background
-    font.family: Theme.fontFamilies[0]
+    // No font here: the window takes the application font, which carries the whole
+    // fallback list (Theme.applyApplicationFont), so text in any of the seven languages
+    // finds its face. Naming one family would cut the list down to it.
 }

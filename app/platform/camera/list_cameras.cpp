@@ -25,7 +25,10 @@ int printCaptureDevices(CameraBackend *backend)
         std::fputs("no camera component\n", stderr);
         return 1;
     }
-    for (const QString &line : captureDeviceLines(backend->listVideoDevices())) {
+    const QStringList lines = captureDeviceLines(backend->listVideoDevices());
+    if (lines.isEmpty())
+        std::fputs("vidora: no capture devices found\n", stderr);
+    for (const QString &line : lines) {
         const QByteArray utf8 = line.toUtf8();
         std::fwrite(utf8.constData(), 1, size_t(utf8.size()), stdout);
         std::fputc('\n', stdout);
