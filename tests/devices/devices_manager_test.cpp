@@ -10,6 +10,10 @@
 #include "channel/method_channel.h"
 #include "platform/window_manager.h"
 
+#include "backends/virtual/virtual_backend.h"
+#include "channel/plugin_registry.h"
+#include "portwatch_plugin.h"
+
 #include <QTemporaryDir>
 #include <QWindow>
 
@@ -196,6 +200,48 @@ TEST_F(DevicesManagerTest, ControllerForAnUnlistedDeviceThrows)
     } catch (const std::runtime_error &e) {
         EXPECT_STREQ(e.what(), "DeviceController not found for deviceId: nope");
     }
+}
+
+// The real plug-in with simulated cameras: the listing and the camera chosen at start
+// follow the order in which the cameras were reported, on every run.
+TEST(DevicesStartOrderTest, TheFirstReportedCameraIsSelectedAndTheListKeepsReportOrder)
+{
+    constexpr int kCameras = 8;
+    channel::PluginHost host;
+    std::vector<std::unique_ptr<portwatch::UsbBackend>> backends;
+    backends.push_back(std::make_unique<portwatch::VirtualUsbBackend>(kCameras));
+    portwatch::PortwatchPlugin::registerWith(*host.registry().registrarFor(portwatch::PortwatchPlugin::kRegistrationKey),
+                                             std::move(backends));
+    UsbDeviceChannel client(host.applicationMessenger());
+    UsbDeviceService service(client);
+    DevicesManager manager(service);
+    test::FakeCameraBackend cameras;
+    QStringList reported;
+    for (int n = 1; n <= kCameras; ++n) {
+        const qint64 location = 0xFE000000LL | (qint64(n) << 20);
+        reported << QStringLiteral("4617-22083-%1").arg(location);
+        cameras.devices << camera::CaptureDeviceInfo{
+            QStringLiteral("0x%1/vcam%2")
+                .arg(QStringLiteral("%1%2%3")
+                         .arg(location, 8, 16, QLatin1Char('0'))
+                         .arg(portwatch::VirtualUsbBackend::kVendorId, 4, 16, QLatin1Char('0'))
+                         .arg(portwatch::VirtualUsbBackend::kProductId, 4, 16, QLatin1Char('0'))
+                         .toUpper())
+                .arg(n),
+            QStringLiteral("Vidora Virtual Camera %1").arg(n), {}};
+    }
+    service.cameraSession().setBackend(&cameras);
+    QTemporaryDir folder;
+    manager.setCaptureFolderProvider([&] { return folder.path() + "/Vidora/"; });
+
+    manager.onInit();
+    ASSERT_TRUE(spinUntil([&] { return !manager.currentCameraId().isEmpty(); }));
+    QStringList listed;
+    for (const UsbDevice &d : manager.devices())
+        listed << d.deviceId;
+    EXPECT_EQ(listed, reported);
+    EXPECT_EQ(manager.selectedDeviceId(), reported.front());
+    EXPECT_EQ(manager.currentCameraId(), cameras.devices.front().identifier);
 }
 
 class ShutdownTest : public DevicesManagerTest
