@@ -53,8 +53,11 @@ protected:
                 ValueList list;
                 for (int n : attached)
                     list.push_back(record(n));
+                for (const StringMap &r : extraRecords)
+                    list.push_back(r);
                 result.success(list);
             } else {
+                nativeCalls.push_back(call.method);
                 result.success(true);
             }
         });
@@ -102,6 +105,8 @@ protected:
     DevicesManager manager;
     test::FakeCameraBackend backend;
     std::vector<int> attached;
+    std::vector<StringMap> extraRecords; // listed after the numbered cameras
+    std::vector<QString> nativeCalls;    // the plug-in calls other than the listing
     int gaps = 0;
 };
 
@@ -190,6 +195,36 @@ TEST_F(DevicesManagerTest, OverlappingQueriesLeaveOneSelection)
     run(manager.queryDevices());
     EXPECT_EQ(manager.selectedDeviceId(), "7531-257");
     EXPECT_EQ(service.cameraSession().usedCameraIds().size(), 1);
+}
+
+// Two units of one model whose type the plug-in could not tell (accepted by name), one
+// after the other on the same port: the capture device is the same. Closing the first
+// gives it back, so the second gets it.
+TEST_F(DevicesManagerTest, AnUnknownTypedCameraGivesItsCaptureDeviceBackWhenClosed)
+{
+    const auto unit = [](const char *serial) {
+        return StringMap{{"deviceId", QStringLiteral("7531-257-%1").arg(QLatin1String(serial))},
+                         {"vendorId", 7531},
+                         {"productId", 257},
+                         {"productName", "USB Camera"},
+                         {"deviceType", "unknown"}};
+    };
+    backend.devices = {capture(1)};
+    extraRecords = {unit("A")};
+    manager.onInit();
+    ASSERT_TRUE(settledOn("7531-257-A"));
+    EXPECT_EQ(manager.currentCameraId(), capture(1).identifier);
+
+    extraRecords = {};
+    native.invokeMethod("usbDeviceRemoved", unit("A"));
+    ASSERT_TRUE(spinUntil([&] { return manager.devices().empty() && manager.selectedDeviceId().isEmpty(); }));
+    EXPECT_EQ(nativeCalls, std::vector<QString>{"closeUsbDevice"}); // the plug-in still closes it
+    EXPECT_TRUE(service.cameraSession().usedCameraIds().isEmpty());
+
+    extraRecords = {unit("B")};
+    native.invokeMethod("usbDeviceAdded", unit("B"));
+    ASSERT_TRUE(settledOn("7531-257-B"));
+    EXPECT_EQ(manager.currentCameraId(), capture(1).identifier);
 }
 
 TEST_F(DevicesManagerTest, ControllerForAnUnlistedDeviceThrows)
