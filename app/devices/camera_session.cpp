@@ -266,6 +266,18 @@ QCoro::Task<bool> CameraSession::releaseCamera(QString deviceId)
     co_return true;
 }
 
+void CameraSession::forgetMapping(const QString &deviceId, const QString &cameraId)
+{
+    const auto mapped = cameraIdByUsbDevice_.constFind(deviceId);
+    if (mapped == cameraIdByUsbDevice_.constEnd() || *mapped != cameraId)
+        return;
+    cameraIdByUsbDevice_.erase(mapped);
+    const auto values = cameraIdByUsbDevice_.values();
+    if (!values.contains(cameraId))
+        usedCameraIds_.remove(cameraId);
+    appLog(QStringLiteral("Released mapping: %1 -> %2").arg(deviceId, cameraId));
+}
+
 void CameraSession::setZoom(double factor)
 {
     if (controller_)

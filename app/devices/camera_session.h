@@ -72,6 +72,10 @@ public:
     QCoro::Task<std::optional<QString>> convertToUvcCamera(UsbDevice device);
     // Destroys the open camera, forgets the device's mapping; always true.
     QCoro::Task<bool> releaseCamera(QString deviceId);
+    // Forgets the device's mapping when it still leads to `cameraId`, leaving the open
+    // camera alone; the capture device counts as free again unless another device is
+    // mapped to it. For a mapping made by an operation that was overtaken.
+    void forgetMapping(const QString &deviceId, const QString &cameraId);
     void setZoom(double factor);
     void setCameraResolution(CameraResolution resolution);
 

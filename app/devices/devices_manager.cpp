@@ -51,15 +51,22 @@ void DeviceController::setCameraId(const QString &id)
 
 QCoro::Task<QString> DeviceController::connect()
 {
+    // The listing may wait for seconds, and the device can be unplugged and this
+    // controller deleted meanwhile: what the rest needs is copied, and `this` is used
+    // again only while `self` says it lives.
+    const UsbDevice device = device_;
+    CameraSession &session = service_.cameraSession();
+    const QPointer<DeviceController> self(this);
     try {
-        if (device_.deviceType != UsbDeviceType::camera && device_.deviceType != UsbDeviceType::unknown)
+        if (device.deviceType != UsbDeviceType::camera && device.deviceType != UsbDeviceType::unknown)
             co_return QString();
-        const std::optional<QString> id = co_await service_.cameraSession().convertToUvcCamera(device_);
+        const std::optional<QString> id = co_await session.convertToUvcCamera(device);
         if (!id) {
-            appLog(QStringLiteral("Failed to convert to UVC camera: ") + device_.deviceId);
+            appLog(QStringLiteral("Failed to convert to UVC camera: ") + device.deviceId);
             co_return QString();
         }
-        setCameraId(*id);
+        if (self)
+            self->setCameraId(*id);
         co_return *id;
     } catch (const std::exception &e) {
         appLog(QStringLiteral("Error opening device: ") + QString::fromUtf8(e.what()));
@@ -69,12 +76,24 @@ QCoro::Task<QString> DeviceController::connect()
 
 QCoro::Task<bool> DeviceController::close()
 {
-    const std::optional<bool> answer = co_await service_.closeDevice(device_);
-    if (answer.value_or(false))
-        setCameraId(QString());
-    else
-        appLog(QStringLiteral("Failed to close device: ") + device_.deviceId);
+    const UsbDevice device = device_;
+    const QPointer<DeviceController> self(this);
+    const std::optional<bool> answer = co_await service_.closeDevice(device);
+    if (answer.value_or(false)) {
+        if (self)
+            self->setCameraId(QString());
+    } else {
+        appLog(QStringLiteral("Failed to close device: ") + device.deviceId);
+    }
     co_return answer.value_or(false);
+}
+
+void DeviceController::dropCamera()
+{
+    if (cameraId_.isEmpty())
+        return;
+    service_.cameraSession().forgetMapping(device_.deviceId, cameraId_);
+    setCameraId(QString());
 }
 
 // ---- DevicesManager ----
@@ -185,12 +204,28 @@ void DevicesManager::onUsbEvent(const channel::Value &value)
     }
 }
 
+bool DevicesManager::isCurrentTarget(const QString &deviceId) const
+{
+    return (selectedDevice_ && selectedDevice_->deviceId == deviceId) || openingDeviceId_ == deviceId;
+}
+
+bool DevicesManager::isSuperseded(quint64 generation, const QString &deviceId) const
+{
+    return generation != generation_ ||
+           std::none_of(devices_.begin(), devices_.end(), [&](const UsbDevice &d) { return d.deviceId == deviceId; });
+}
+
 QCoro::Task<> DevicesManager::selectDevice(UsbDevice device)
 {
     if (selectedDevice_ && selectedDevice_->deviceId == device.deviceId)
         co_return;
+    const QPointer<DevicesManager> self(this);
+    const quint64 generation = ++generation_;
     if (selectedDevice_)
         co_await cameraSession().releaseCamera(selectedDevice_->deviceId);
+    // A newer choice or a close came while the camera was released: it decides.
+    if (!self || generation != generation_)
+        co_return;
     cameraSession().raiseViewGeneration();
     setCurrentCameraId(QString());
     co_await openDevice(device);
@@ -198,43 +233,81 @@ QCoro::Task<> DevicesManager::selectDevice(UsbDevice device)
 
 QCoro::Task<> DevicesManager::openDevice(UsbDevice device)
 {
+    const QPointer<DevicesManager> self(this);
+    const quint64 generation = ++generation_;
+    openingDeviceId_ = device.deviceId;
     DeviceController &controller = ensureController(device);
-    QPointer<DeviceController> guard(&controller);
+    const QPointer<DeviceController> guard(&controller);
+    // After each wait, this open may find its controller deleted (the device was
+    // unplugged and forgotten), or a newer selection or close made meanwhile: it then
+    // changes nothing, and gives back the capture device it mapped unless a newer
+    // operation is about the same device.
+    const auto finish = [&] {
+        if (generation == generation_)
+            openingDeviceId_.reset();
+    };
     if (!controller.cameraId().isEmpty()) {
         const QString cameraId = controller.cameraId();
         setSelected(std::nullopt);
         setCurrentCameraId(QString());
         co_await sleeper_(kReopenGapMs);
-        setSelected(device);
-        setCurrentCameraId(cameraId);
+        if (!self)
+            co_return;
+        if (guard && !isSuperseded(generation, device.deviceId)) {
+            setSelected(device);
+            setCurrentCameraId(cameraId);
+        }
+        finish();
         co_return;
     }
     const QString cameraId = co_await controller.connect();
+    if (!self)
+        co_return;
+    if (!guard || isSuperseded(generation, device.deviceId)) {
+        if (!cameraId.isEmpty() && !isCurrentTarget(device.deviceId)) {
+            appLog(QStringLiteral("[DevicesManager] %1 was mapped to %2 after it was closed or deselected; released")
+                       .arg(device.deviceId, cameraId));
+            if (guard)
+                guard->dropCamera();
+            else
+                cameraSession().forgetMapping(device.deviceId, cameraId);
+        }
+        finish();
+        co_return;
+    }
     if (!cameraId.isEmpty()) {
         setSelected(device);
         setCurrentCameraId(cameraId);
     }
+    finish();
 }
 
 QCoro::Task<> DevicesManager::closeDevice(UsbDevice device, bool forget)
 {
-    if (!selectedDevice_ || selectedDevice_->deviceId != device.deviceId) {
+    if (!isCurrentTarget(device.deviceId)) {
         appLog(QStringLiteral("No device selected"));
         co_return;
     }
+    // Whatever open is in progress for the current device must not undo this close.
+    ++generation_;
     auto it = controllers_.find(device.deviceId);
     if (it == controllers_.end()) {
         appLog(QStringLiteral("DeviceController not found for %1, clearing state directly").arg(device.deviceId));
+        openingDeviceId_.reset();
         setSelected(std::nullopt);
         setCurrentCameraId(QString());
         co_return;
     }
+    const QPointer<DevicesManager> self(this);
     const bool closed = co_await it->second->close();
+    if (!self)
+        co_return;
     if (!closed) {
         appLog(QStringLiteral("Failed to close device: ") + device.deviceId);
         co_return;
     }
-    if (selectedDevice_ && selectedDevice_->deviceId == device.deviceId) {
+    if (isCurrentTarget(device.deviceId)) {
+        openingDeviceId_.reset();
         setSelected(std::nullopt);
         setCurrentCameraId(QString());
     }

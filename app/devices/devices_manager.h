@@ -37,9 +37,15 @@ public:
     const UsbDevice &device() const { return device_; }
     QString cameraId() const { return cameraId_; }
 
-    // The capture-device identifier, "" when the device cannot be opened as a camera.
+    // The capture-device identifier the device was mapped to, "" when it cannot be opened
+    // as a camera. When the controller is deleted while the mapping runs, the task still
+    // answers the identifier it mapped (without touching the controller), so that the
+    // caller can release it.
     QCoro::Task<QString> connect();
     QCoro::Task<bool> close();
+    // Gives up the capture device mapped for this device: the session's mapping (unless
+    // another device holds it) and the camera identifier.
+    void dropCamera();
 
 Q_SIGNALS:
     void cameraIdChanged();
@@ -139,6 +145,12 @@ Q_SIGNALS:
 
 private:
     QCoro::Task<> shutdown();
+    // True when `deviceId` is what the selection is now about: the selected device, or
+    // the device an open in progress is for (the selection is empty during the reopen gap).
+    bool isCurrentTarget(const QString &deviceId) const;
+    // True when an open begun at `generation` for `deviceId` may no longer change the
+    // selection: a newer selection, open or close came since, or the device is gone.
+    bool isSuperseded(quint64 generation, const QString &deviceId) const;
     void setSelected(std::optional<UsbDevice> device);
     void setCurrentCameraId(const QString &id);
     DeviceController &ensureController(const UsbDevice &device);
@@ -154,6 +166,11 @@ private:
     std::optional<QString> releaseOutcome_;
     std::vector<UsbDevice> devices_;
     std::optional<UsbDevice> selectedDevice_;
+    // Raised by every selection, open and close of the current device: an operation that
+    // resumes to find it raised since it began leaves the selection alone.
+    quint64 generation_ = 0;
+    // The device the newest open is for, until that open ends or its device is closed.
+    std::optional<QString> openingDeviceId_;
     QString currentCameraId_;
     QString saveDirectory_;
     std::optional<QVariantMap> latestMedia_;

@@ -89,6 +89,11 @@ QCoro::Task<std::optional<bool>> UsbDeviceService::closeDevice(UsbDevice device)
 {
     if (device.deviceType == UsbDeviceType::camera)
         co_return co_await cameraSession_.releaseCamera(device.deviceId);
+    // A device of unknown type may have been opened as a camera too (accepted by its
+    // name): its capture device is given back before the plug-in closes it, or the next
+    // unit of the same model on that port would find the capture device taken.
+    if (device.deviceType == UsbDeviceType::unknown)
+        co_await cameraSession_.releaseCamera(device.deviceId);
     co_return co_await channel_.closeUsbDevice(device.deviceId);
 }
 

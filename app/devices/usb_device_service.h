@@ -33,7 +33,9 @@ public:
     // is set); none when the plug-in answered null. Channel and type errors propagate.
     QCoro::Task<std::optional<std::vector<UsbDevice>>> getCameraDevices();
     bool isCameraDevice(const UsbDevice &device) const;
-    // A camera is released by the camera session; any other device is closed by the plug-in.
+    // A camera is released by the camera session; any other device is closed by the
+    // plug-in, and one of unknown type (which may have been opened as a camera) is
+    // released by the session first.
     QCoro::Task<std::optional<bool>> closeDevice(UsbDevice device);
 
     UsbDeviceChannel &channel() { return channel_; }

@@ -308,7 +308,7 @@ void PortwatchPlugin::getInsertedUsbDevices(MethodResult result)
 {
     channel::ValueList records;
     records.reserve(size_t(connectedDevices_.size()));
-    for (const StringMap &record : std::as_const(connectedDevices_))
+    for (const StringMap &record : connectedDevices_)
         records.emplace_back(record.withoutNulls());
     result.success(Value(std::move(records)));
 }

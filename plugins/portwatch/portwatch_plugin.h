@@ -4,12 +4,12 @@
 // as a flat record, answers the application's calls on the "portwatch" channel and
 // tells it of devices attached and detached. All of it runs on the UI thread.
 
+#include "device_table.h"
 #include "usb_backend.h"
 
 #include "channel/method_channel.h"
 #include "channel/plugin_registry.h"
 
-#include <QHash>
 #include <QObject>
 
 #include <chrono>
@@ -49,8 +49,8 @@ public:
     // The method-call delegate of the channel.
     void handle(const channel::MethodCall &call, channel::MethodResult result);
 
-    // The attached devices, keyed by "deviceId".
-    const QHash<QString, channel::StringMap> &connectedDevices() const { return connectedDevices_; }
+    // The attached devices by "deviceId", in the order they were reported.
+    const DeviceTable &connectedDevices() const { return connectedDevices_; }
     // The virtual backend's control interface, when simulated cameras were asked for.
     VirtualUsbBackend *virtualBackend() const { return virtualBackend_; }
 
@@ -76,7 +76,7 @@ private:
     std::unique_ptr<channel::MethodChannel> channel_;
     std::vector<std::unique_ptr<UsbBackend>> backends_;
     VirtualUsbBackend *virtualBackend_ = nullptr;
-    QHash<QString, channel::StringMap> connectedDevices_;
+    DeviceTable connectedDevices_;
     Clock clock_;
 };
 

@@ -10,8 +10,17 @@
 #include "channel/method_channel.h"
 #include "platform/window_manager.h"
 
+#include "backends/virtual/virtual_backend.h"
+#include "channel/plugin_registry.h"
+#include "portwatch_plugin.h"
+
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QWindow>
+
+#include <qcoro/qcorosignal.h>
+
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -35,6 +44,37 @@ camera::CaptureDeviceInfo capture(int n)
     return {QStringLiteral("vcam:1D6B:%1").arg(256 + n, 4, 16, QLatin1Char('0')).toUpper(), QStringLiteral("Camera %1").arg(n), {}};
 }
 
+// Holds every wait handed to it until the test lets that wait go, one at a time, so a
+// test decides in which order suspended operations resume.
+class HeldWaits
+{
+public:
+    std::function<QCoro::Task<>(int)> sleeper()
+    {
+        return [this](int) -> QCoro::Task<> {
+            auto wait = std::make_shared<QObject>();
+            waits_.push_back(wait);
+            co_await qCoro(wait.get(), &QObject::objectNameChanged);
+        };
+    }
+    int pending() const { return int(waits_.size()); }
+    // Lets the wait at `index` (in the order they began) resume, here and now.
+    void release(int index)
+    {
+        const std::shared_ptr<QObject> wait = waits_.at(size_t(index));
+        waits_.erase(waits_.begin() + index);
+        wait->setObjectName(QStringLiteral("released"));
+    }
+
+private:
+    std::vector<std::shared_ptr<QObject>> waits_;
+};
+
+void deleteForgottenObjects()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 class DevicesManagerTest : public ::testing::Test
 {
 protected:
@@ -49,8 +89,11 @@ protected:
                 ValueList list;
                 for (int n : attached)
                     list.push_back(record(n));
+                for (const StringMap &r : extraRecords)
+                    list.push_back(r);
                 result.success(list);
             } else {
+                nativeCalls.push_back(call.method);
                 result.success(true);
             }
         });
@@ -98,6 +141,8 @@ protected:
     DevicesManager manager;
     test::FakeCameraBackend backend;
     std::vector<int> attached;
+    std::vector<StringMap> extraRecords; // listed after the numbered cameras
+    std::vector<QString> nativeCalls;    // the plug-in calls other than the listing
     int gaps = 0;
 };
 
@@ -188,6 +233,151 @@ TEST_F(DevicesManagerTest, OverlappingQueriesLeaveOneSelection)
     EXPECT_EQ(service.cameraSession().usedCameraIds().size(), 1);
 }
 
+// A camera is plugged while its capture device is not listed yet, and unplugged while
+// its mapping waits between listings: its controller is forgotten (deleted). Another
+// camera's capture device shows up before the wait ends. The mapping that resumes must
+// neither touch the deleted controller nor select the vanished device, and gives back
+// the capture device it took.
+TEST_F(DevicesManagerTest, AMappingThatOutlivesItsUnpluggedDeviceChangesNothing)
+{
+    HeldWaits listingWaits;
+    service.cameraSession().setSleeper(listingWaits.sleeper());
+    attached = {1}; // the USB device only
+    manager.onInit();
+    ASSERT_TRUE(spinUntil([&] { return listingWaits.pending() == 1; }));
+    const QPointer<DeviceController> first = &manager.controllerFor("7531-257");
+
+    unplug(1);
+    ASSERT_TRUE(spinUntil([&] { return manager.devices().empty(); }));
+    deleteForgottenObjects();
+    ASSERT_TRUE(first.isNull());
+
+    backend.devices = {capture(2)};
+    listingWaits.release(0);
+    spinUntil([] { return false; }, 50);
+    EXPECT_TRUE(manager.selectedDeviceId().isEmpty());
+    EXPECT_TRUE(manager.currentCameraId().isEmpty());
+    EXPECT_TRUE(service.cameraSession().cameraIdByUsbDevice().isEmpty());
+    EXPECT_TRUE(service.cameraSession().usedCameraIds().isEmpty());
+
+    // Camera 2's USB device arrives: it gets its own capture device.
+    attached = {2};
+    native.invokeMethod("usbDeviceAdded", record(2));
+    ASSERT_TRUE(settledOn("7531-258"));
+    EXPECT_EQ(manager.currentCameraId(), capture(2).identifier);
+    EXPECT_EQ(service.cameraSession().cameraIdByUsbDevice(),
+              (QHash<QString, QString>{{"7531-258", capture(2).identifier}}));
+}
+
+// The selected camera is being released (its camera's destroy takes a while) when it is
+// unplugged: the second close forgets the controller, then the first close resumes.
+TEST_F(DevicesManagerTest, ACloseThatOutlivesItsForgottenControllerChangesNothing)
+{
+    plug({1});
+    manager.onInit();
+    ASSERT_TRUE(settledOn("7531-257"));
+    const auto preview = backend.makeCamera(manager.currentCameraId());
+    service.cameraSession().previewInitialised(manager.currentCameraId(), preview.get(), QSize(640, 480));
+    backend.hang = true;
+    const QPointer<DeviceController> controller = &manager.controllerFor("7531-257");
+
+    auto release = manager.releaseAllDevices();
+    unplug(1);
+    ASSERT_TRUE(spinUntil([&] { return manager.devices().empty(); }));
+    deleteForgottenObjects();
+    ASSERT_TRUE(controller.isNull());
+
+    preview->setObjectName(QStringLiteral("destroyed")); // the destroy ends
+    EXPECT_TRUE(spinUntil([&] { return backend.destroyed == 1; }));
+    run(std::move(release));
+    EXPECT_TRUE(manager.selectedDeviceId().isEmpty());
+    EXPECT_FALSE(manager.hasController("7531-257"));
+}
+
+// Camera 1's first mapping waits for its capture device; the user picks camera 2
+// meanwhile. When camera 1's mapping ends late it leaves the user's choice alone and
+// gives its capture device back.
+TEST_F(DevicesManagerTest, AFirstMappingThatEndsLateKeepsTheNewerChoice)
+{
+    HeldWaits listingWaits;
+    service.cameraSession().setSleeper(listingWaits.sleeper());
+    attached = {1, 2}; // no capture devices listed yet
+    manager.onInit();
+    ASSERT_TRUE(spinUntil([&] { return listingWaits.pending() == 1 && manager.devices().size() == 2; }));
+
+    backend.devices = {capture(1), capture(2)};
+    run(manager.selectDevice(manager.devices()[1]));
+    ASSERT_TRUE(settledOn("7531-258"));
+
+    listingWaits.release(0); // camera 1's mapping resumes and maps capture(1)
+    spinUntil([] { return false; }, 50);
+    EXPECT_EQ(manager.selectedDeviceId(), "7531-258");
+    EXPECT_EQ(manager.currentCameraId(), capture(2).identifier);
+    EXPECT_EQ(service.cameraSession().usedCameraIds(), QSet<QString>{capture(2).identifier});
+    EXPECT_EQ(service.cameraSession().cameraIdByUsbDevice(),
+              (QHash<QString, QString>{{"7531-258", capture(2).identifier}}));
+    EXPECT_TRUE(manager.controllerFor("7531-257").cameraId().isEmpty());
+}
+
+// Camera 1 is chosen again (its capture device is known: a 50 ms gap, then reopen) and
+// unplugged inside the gap. It is closed and forgotten like a selected camera, and the
+// gap's end does not bring it back.
+TEST_F(DevicesManagerTest, ACameraUnpluggedInTheReopenGapIsNotSelectedAgain)
+{
+    plug({1, 2});
+    manager.onInit();
+    ASSERT_TRUE(settledOn("7531-257"));
+    const UsbDevice first = manager.devices()[0];
+    run(manager.selectDevice(manager.devices()[1]));
+    ASSERT_TRUE(settledOn("7531-258"));
+    manager.setCameraResolutionFor("7531-257", CameraResolution::fullHD);
+
+    HeldWaits reopenGaps;
+    manager.setSleeper(reopenGaps.sleeper());
+    auto reselect = manager.selectDevice(first);
+    ASSERT_EQ(reopenGaps.pending(), 1);
+    unplug(1);
+    // The query reopens camera 2, which knows its capture device too: a second gap.
+    ASSERT_TRUE(spinUntil([&] { return manager.devices().size() == 1 && reopenGaps.pending() == 2; }));
+    reopenGaps.release(1);
+    reopenGaps.release(0); // camera 1's gap ends last
+    run(std::move(reselect));
+    EXPECT_EQ(manager.selectedDeviceId(), "7531-258");
+    EXPECT_EQ(manager.currentCameraId(), capture(2).identifier);
+    EXPECT_FALSE(manager.hasController("7531-257"));
+    EXPECT_EQ(manager.cameraResolutionFor("7531-257"), std::nullopt);
+}
+
+// Two units of one model whose type the plug-in could not tell (accepted by name), one
+// after the other on the same port: the capture device is the same. Closing the first
+// gives it back, so the second gets it.
+TEST_F(DevicesManagerTest, AnUnknownTypedCameraGivesItsCaptureDeviceBackWhenClosed)
+{
+    const auto unit = [](const char *serial) {
+        return StringMap{{"deviceId", QStringLiteral("7531-257-%1").arg(QLatin1String(serial))},
+                         {"vendorId", 7531},
+                         {"productId", 257},
+                         {"productName", "USB Camera"},
+                         {"deviceType", "unknown"}};
+    };
+    backend.devices = {capture(1)};
+    extraRecords = {unit("A")};
+    manager.onInit();
+    ASSERT_TRUE(settledOn("7531-257-A"));
+    EXPECT_EQ(manager.currentCameraId(), capture(1).identifier);
+
+    extraRecords = {};
+    native.invokeMethod("usbDeviceRemoved", unit("A"));
+    ASSERT_TRUE(spinUntil([&] { return manager.devices().empty() && manager.selectedDeviceId().isEmpty(); }));
+    EXPECT_EQ(nativeCalls, std::vector<QString>{"closeUsbDevice"}); // the plug-in still closes it
+    EXPECT_TRUE(service.cameraSession().usedCameraIds().isEmpty());
+
+    extraRecords = {unit("B")};
+    native.invokeMethod("usbDeviceAdded", unit("B"));
+    ASSERT_TRUE(settledOn("7531-257-B"));
+    EXPECT_EQ(manager.currentCameraId(), capture(1).identifier);
+}
+
 TEST_F(DevicesManagerTest, ControllerForAnUnlistedDeviceThrows)
 {
     try {
@@ -196,6 +386,48 @@ TEST_F(DevicesManagerTest, ControllerForAnUnlistedDeviceThrows)
     } catch (const std::runtime_error &e) {
         EXPECT_STREQ(e.what(), "DeviceController not found for deviceId: nope");
     }
+}
+
+// The real plug-in with simulated cameras: the listing and the camera chosen at start
+// follow the order in which the cameras were reported, on every run.
+TEST(DevicesStartOrderTest, TheFirstReportedCameraIsSelectedAndTheListKeepsReportOrder)
+{
+    constexpr int kCameras = 8;
+    channel::PluginHost host;
+    std::vector<std::unique_ptr<portwatch::UsbBackend>> backends;
+    backends.push_back(std::make_unique<portwatch::VirtualUsbBackend>(kCameras));
+    portwatch::PortwatchPlugin::registerWith(*host.registry().registrarFor(portwatch::PortwatchPlugin::kRegistrationKey),
+                                             std::move(backends));
+    UsbDeviceChannel client(host.applicationMessenger());
+    UsbDeviceService service(client);
+    DevicesManager manager(service);
+    test::FakeCameraBackend cameras;
+    QStringList reported;
+    for (int n = 1; n <= kCameras; ++n) {
+        const qint64 location = 0xFE000000LL | (qint64(n) << 20);
+        reported << QStringLiteral("4617-22083-%1").arg(location);
+        cameras.devices << camera::CaptureDeviceInfo{
+            QStringLiteral("0x%1/vcam%2")
+                .arg(QStringLiteral("%1%2%3")
+                         .arg(location, 8, 16, QLatin1Char('0'))
+                         .arg(portwatch::VirtualUsbBackend::kVendorId, 4, 16, QLatin1Char('0'))
+                         .arg(portwatch::VirtualUsbBackend::kProductId, 4, 16, QLatin1Char('0'))
+                         .toUpper())
+                .arg(n),
+            QStringLiteral("Vidora Virtual Camera %1").arg(n), {}};
+    }
+    service.cameraSession().setBackend(&cameras);
+    QTemporaryDir folder;
+    manager.setCaptureFolderProvider([&] { return folder.path() + "/Vidora/"; });
+
+    manager.onInit();
+    ASSERT_TRUE(spinUntil([&] { return !manager.currentCameraId().isEmpty(); }));
+    QStringList listed;
+    for (const UsbDevice &d : manager.devices())
+        listed << d.deviceId;
+    EXPECT_EQ(listed, reported);
+    EXPECT_EQ(manager.selectedDeviceId(), reported.front());
+    EXPECT_EQ(manager.currentCameraId(), cameras.devices.front().identifier);
 }
 
 class ShutdownTest : public DevicesManagerTest

@@ -235,6 +235,33 @@ TEST_F(PluginTest, ReportsAttachedDevicesAtStartAndLaterChanges)
     EXPECT_EQ(plugin->connectedDevices().keys(), QList<QString>{"1-2"});
 }
 
+// Identifiers chosen so that a hash table would hand them back in another order; the
+// table and the listing keep the order of the reports, a re-report keeps its place.
+TEST_F(PluginTest, TheTableAndTheListingKeepTheReportOrder)
+{
+    QList<QString> reported;
+    EntryList initial;
+    for (int n : {9, 3, 14, 1, 7}) {
+        initial.push_back(entry(with(kModel, {{"locationID", Value(n)}})));
+        reported << QStringLiteral("12-34-%1").arg(n);
+    }
+    start(initial);
+    backend->attach({entry(with(kModel, {{"locationID", Value(12)}})), entry(with(kModel, {{"locationID", Value(5)}}))});
+    reported << "12-34-12" << "12-34-5";
+    backend->attach({entry(with(kModel, {{"locationID", Value(3)}, {"kUSBProductString", Value("Again")}}))});
+    backend->detach({entry(with(kModel, {{"locationID", Value(14)}}))});
+    reported.removeOne("12-34-14");
+
+    EXPECT_EQ(plugin->connectedDevices().keys(), reported);
+    EXPECT_EQ(*record("12-34-3").find("productName"), Value("Again"));
+    const MethodResponse listed = call("getInsertedUsbDevices");
+    ASSERT_TRUE(listed.result.list());
+    QList<QString> listedOrder;
+    for (const Value &r : *listed.result.list())
+        listedOrder << *r.stringMap()->find("deviceId")->string();
+    EXPECT_EQ(listedOrder, reported);
+}
+
 TEST_F(PluginTest, RemovalOfAnUnknownDeviceIsStillAnnounced)
 {
     start();

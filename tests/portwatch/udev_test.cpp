@@ -6,7 +6,10 @@
 
 #include "plugin_fixture.h"
 
+#include "backends/udev/usb_location.h"
+
 #include <initializer_list>
+#include <map>
 
 using namespace vidora::portwatch;
 using namespace vidora::portwatch::test;
@@ -71,7 +74,7 @@ protected:
 const StringMap kHub{{"vendorId", Value(0x05e3)},      {"productId", Value(0x0610)},
                      {"productName", Value("USB2.0 Hub")}, {"vendorName", Value("GenesysLogic")},
                      {"deviceId", Value("1507-1552-17825792")}, // location 0x01100000
-                     {"isBuiltIn", Value(true)},          {"deviceType", Value("other")}};
+                     {"isBuiltIn", Value(false)},         {"deviceType", Value("hub")}};
 const StringMap kCamera{{"vendorId", Value(0x046d)},          {"productId", Value(0x0825)},
                         {"serialNumber", Value("A1B2C3")},       {"productName", Value("HD Webcam C270")},
                         {"vendorName", Value("Logitech")},       {"deviceId", Value("1133-2085-A1B2C3")},
@@ -91,7 +94,7 @@ TEST_F(UdevTest, EnumeratesThenFollowsAddAndRemove)
 {
     const QByteArray hub = addDevice("1-1", {}, {"idVendor", "05e3", "idProduct", "0610", "bDeviceClass", "09",
                                                  "product", "USB2.0 Hub", "manufacturer", "GenesysLogic", "busnum",
-                                                 "1", "devpath", "1", "removable", "fixed"});
+                                                 "1", "devpath", "1", "removable", "unknown"});
     addDevice("1-1.2", hub, {"idVendor", "046d", "idProduct", "0825", "bDeviceClass", "ef", "product",
                              "HD Webcam C270", "manufacturer", "Logitech", "serial", "A1B2C3", "busnum", "1",
                              "devpath", "1.2", "removable", "removable"});
@@ -129,6 +132,60 @@ TEST_F(UdevTest, EnumeratesThenFollowsAddAndRemove)
     EXPECT_EQ(timeless(events[1].arguments), kLateCamera);
     EXPECT_EQ(plugin->connectedDevices().size(), 3);
     EXPECT_FALSE(plugin->connectedDevices().contains("3141-25446-35782656"));
+}
+
+// A device counts as built in when its own port is fixed, or when the hub it hangs off
+// is wired into the machine (the hub's own upstream port is fixed). The firmware's
+// connect_type of a port, where there is one, outranks "removable".
+TEST_F(UdevTest, BuiltInFollowsTheDevicePortAndTheHubsUpstreamPort)
+{
+    struct Case {
+        const char *name;
+        const char *parent; // "" on a root-hub port
+        Pairs port;         // the sysfs attributes describing the port the device is plugged into
+        bool builtIn;
+    };
+    // Bus 4, hub numbers 1-3 on the root hub, cameras behind them (no serial: identified
+    // by location).
+    const Case cases[] = {
+        {"4-1", "", {"removable", "fixed"}, true},                         // hub soldered to the board
+        {"4-1.1", "4-1", {"removable", "unknown"}, true},                  // its port knows nothing: the hub answers
+        {"4-2", "", {"removable", "unknown", "port/connect_type", "hardwired"}, true},
+        {"4-2.3", "4-2", {}, true},
+        {"4-3", "", {"removable", "removable"}, false},                    // an external hub
+        {"4-3.1", "4-3", {"removable", "unknown"}, false},
+        {"4-4", "", {"removable", "fixed", "port/connect_type", "hotplug"}, false},
+        {"4-5", "", {"removable", "unknown"}, false},
+        {"4-5.2", "4-5", {"removable", "fixed"}, true},                    // fixed port of an external hub
+    };
+    std::map<QString, QByteArray> paths;
+    std::map<QString, QString> ids;
+    for (const Case &c : cases) {
+        const QString name = QString::fromLatin1(c.name);
+        const QString devpath = name.mid(2);
+        const QByteArray devpathText = devpath.toLatin1();
+        std::vector<const char *> attributes{"idVendor", "0c45", "idProduct", "6366", "bDeviceClass", "0e",
+                                             "busnum", "4", "devpath", devpathText.constData()};
+        attributes.insert(attributes.end(), c.port.begin(), c.port.end());
+        std::vector<const gchar *> attrs(attributes.begin(), attributes.end());
+        attrs.push_back(nullptr);
+        const gchar *properties[] = {"DEVTYPE", "usb_device", nullptr};
+        const QByteArray parent = *c.parent ? paths.at(QString::fromLatin1(c.parent)) : QByteArray();
+        gchar *path = umockdev_testbed_add_devicev(bed, "usb", c.name, parent.isEmpty() ? nullptr : parent.constData(),
+                                                   const_cast<gchar **>(attrs.data()), const_cast<gchar **>(properties));
+        paths[name] = QByteArray(path);
+        g_free(path);
+        ids[name] = QStringLiteral("3141-25446-%1").arg(*usbLocationNumber(4, devpath));
+    }
+
+    startUdev();
+    ASSERT_EQ(plugin->connectedDevices().size(), qsizetype(std::size(cases)));
+    for (const Case &c : cases) {
+        const StringMap &r = record(ids[QString::fromLatin1(c.name)]);
+        ASSERT_FALSE(r.isEmpty()) << c.name;
+        EXPECT_EQ(*r.find("isBuiltIn"), Value(c.builtIn)) << c.name;
+        EXPECT_EQ(*r.find("deviceType"), Value(c.builtIn ? "other" : "camera")) << c.name;
+    }
 }
 
 TEST_F(UdevTest, OnlyTheFirstRemoveOfADeviceIsReported)

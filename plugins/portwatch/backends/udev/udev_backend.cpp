@@ -39,6 +39,20 @@ std::optional<std::int64_t> numberAttribute(udev_device *device, const char *nam
     return ok ? std::optional<std::int64_t>(number) : std::nullopt;
 }
 
+// Whether the port `device` is plugged into is part of the machine. The firmware's
+// word on the port (its connect_type, reached through the device's "port" link) comes
+// first; without it, the device's "removable", which the kernel fills from the same
+// firmware table or from the hub's descriptor.
+bool onFixedPort(udev_device *device)
+{
+    const auto connectType = attribute(device, "port/connect_type");
+    if (connectType == QStringLiteral("hardwired") || connectType == QStringLiteral("not used"))
+        return true;
+    if (connectType == QStringLiteral("hotplug"))
+        return false;
+    return attribute(device, "removable") == QStringLiteral("fixed");
+}
+
 udev_device *usbParent(udev_device *device)
 {
     // Not owned: the parent lives as long as `device`.
@@ -97,10 +111,15 @@ EntryPtr UdevUsbBackend::entryFor(udev_device *device)
     EntryPtr hub;
     if (udev_device *parent = usbParent(device))
         hub = entryFor(parent);
-    const bool fixedPort = attribute(device, "removable") == QStringLiteral("fixed");
+    const bool fixedPort = onFixedPort(device);
     auto port = std::make_shared<SnapshotEntry>(
         nextHandle_++, PropertyRead{0, PropertyMap{{"IOBuiltIn", channel::Value(fixedPort)}}}, hub);
-    auto entry = std::make_shared<SnapshotEntry>(nextHandle_++, PropertyRead{0, propertiesOf(device)}, port);
+    // The device's own entry carries the flag of the port it hangs off as well: for a
+    // device behind a hub, the hub's entry is the grandparent the built-in test reads,
+    // and the answer there is whether the hub itself is wired into the machine.
+    PropertyMap properties = propertiesOf(device);
+    properties.insert(QStringLiteral("IOBuiltIn"), channel::Value(fixedPort));
+    auto entry = std::make_shared<SnapshotEntry>(nextHandle_++, PropertyRead{0, std::move(properties)}, port);
     devices_.emplace(syspath, entry);
     return entry;
 }

@@ -3,8 +3,11 @@
 // USB devices from udev: the "usb"/"usb_device" devices present at start, then the
 // monitor's add and remove events, read through a QSocketNotifier on the UI thread.
 // sysfs is mapped to the registry's property names; each device gets a port entry as
-// its parent (built in when the device's "removable" attribute reads "fixed") whose own
-// parent is the hub's entry. A removed device's sysfs is gone when its event arrives,
+// its parent (built in when the port is fixed: its "connect_type" reads "hardwired" or
+// "not used", or, without that, the device's "removable" reads "fixed") whose own
+// parent is the hub's entry. Every device entry carries the built-in flag of its own
+// upstream port too, so a hub's entry answers for the port the hub is wired to.
+// A removed device's sysfs is gone when its event arrives,
 // so the entries taken at "add" are kept and handed back at "remove".
 
 #include "../../usb_backend.h"
