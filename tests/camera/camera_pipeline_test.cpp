@@ -1,5 +1,6 @@
 // The GStreamer camera pipeline with virtual cameras: preview frames, stills,
-// recordings (read back with ffprobe), a recording killed mid-way, the preview object.
+// recordings (read back with ffprobe), a recording killed mid-way, closed cameras
+// leaving no pipeline behind, the preview object.
 
 #include "platform/camera/camera_backend.h"
 #include "platform/camera/camera_view.h"
@@ -309,6 +310,30 @@ TEST_F(CameraPipelineTest, KilledRecordingLeavesAReadableFile)
     EXPECT_EQ(probe.height, 720);
     // At least the first finished one-second fragment survives.
     EXPECT_GE(probe.frames, 30);
+}
+
+TEST_F(CameraPipelineTest, ClosedCamerasLeaveNoPipelineBehind)
+{
+    const int before = livePipelineCount();
+    for (int round = 0; round < 4; ++round) {
+        auto camera = open(1 + round % 3, PictureResolution::Medium);
+        ASSERT_TRUE(camera);
+        EXPECT_EQ(livePipelineCount(), before + 1);
+        // Frames and bus messages have flowed before the camera closes.
+        QSignalSpy initialised(camera.get(), &CameraController::initialised);
+        ASSERT_TRUE(initialised.wait(kWaitMs));
+        if (round == 1) {
+            QTemporaryDir dir;
+            ASSERT_TRUE(QCoro::waitFor(camera->startRecording(RecordingOptions{dir.filePath(QStringLiteral("a.mp4"))}, {}))
+                            .started);
+            QTest::qWait(300);
+            EXPECT_TRUE(QCoro::waitFor(camera->stopRecording()).ok());
+        }
+        QCoro::waitFor(camera->destroy());
+        camera.reset();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return livePipelineCount() == before; }, kWaitMs))
+            << livePipelineCount() - before << " pipelines still alive after round " << round;
+    }
 }
 
 TEST_F(CameraPipelineTest, UnknownOrUnpluggedCameraDoesNotOpen)

@@ -104,6 +104,11 @@ public:
 // videotestsrc for virtual ones.
 std::unique_ptr<CameraBackend> createGStreamerCameraBackend();
 
+// Camera pipelines the GStreamer backend has made and GLib has not yet finalised: one
+// per open camera, and none once every camera is destroyed. A figure that keeps growing
+// while cameras are opened and closed is a leak. Safe to call from any thread.
+int livePipelineCount();
+
 // "output.mp4" in the parent of the application's cache directory.
 QString stagingRecordingPath();
 

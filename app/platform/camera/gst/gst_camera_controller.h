@@ -68,7 +68,7 @@ private:
 
     static GstFlowReturn onNewSample(GstAppSink *sink, gpointer self);
     static GstBusSyncReply onBusMessage(GstBus *bus, GstMessage *message, gpointer self);
-    void handleSample(GstSample *sample);
+    void handleSample(SamplePtr sample);
     void deliverFrame();
     void handleError(const QString &message);
     void stopPipeline();
