@@ -13,6 +13,7 @@
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 #include <QTest>
 #include <QVideoFrame>
 #include <QVideoSink>
@@ -21,7 +22,10 @@
 #include <tiffio.h>
 
 #include <csignal>
+#include <cstdio>
 #include <cstring>
+
+#include <unistd.h>
 
 using namespace vidora::camera;
 
@@ -67,6 +71,46 @@ protected:
 
     static inline QTemporaryDir *cacheRoot_ = nullptr;
     static inline CameraBackend *backend_ = nullptr;
+};
+
+// What the code under test prints on standard output while this lives (appLog writes
+// there until a logger is set up).
+class StdoutCapture
+{
+public:
+    StdoutCapture()
+    {
+        std::fflush(stdout);
+        if (file_.open()) {
+            saved_ = ::dup(STDOUT_FILENO);
+            ::dup2(file_.handle(), STDOUT_FILENO);
+        }
+    }
+    ~StdoutCapture() { restore(); }
+
+    // Stops capturing and answers the captured lines.
+    QStringList lines()
+    {
+        restore();
+        QFile read(file_.fileName());
+        if (!read.open(QIODevice::ReadOnly))
+            return {};
+        return QString::fromUtf8(read.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+
+private:
+    void restore()
+    {
+        if (saved_ < 0)
+            return;
+        std::fflush(stdout);
+        ::dup2(saved_, STDOUT_FILENO);
+        ::close(saved_);
+        saved_ = -1;
+    }
+
+    QTemporaryFile file_;
+    int saved_ = -1;
 };
 
 struct Probe
@@ -227,12 +271,25 @@ TEST_F(CameraPipelineTest, ThreeSecondRecordingIntoTheStagingFile)
     ASSERT_TRUE(started.started) << started.error.toStdString();
     EXPECT_TRUE(camera->isRecording());
     QTest::qWait(3000);
+    StdoutCapture log;
     const RecordingResult result = QCoro::waitFor(camera->stopRecording());
+    const QStringList lines = log.lines();
     ASSERT_TRUE(result.ok());
     EXPECT_EQ(result.file->path, staging);
     ASSERT_EQ(finished.size(), 1u);
     EXPECT_EQ(finished[0].file->path, staging);
     EXPECT_FALSE(camera->isRecording());
+
+    // The frame counts travel with the result, and one log line reports them.
+    const RecordingStats stats = camera->recordingStats();
+    EXPECT_EQ(result.stats, stats);
+    EXPECT_EQ(finished[0].stats, stats);
+    EXPECT_EQ(stats.framesDropped, stats.framesIn - stats.framesEncoded);
+    const QString counts = QStringLiteral("%1 frames in, %2 encoded, %3 dropped")
+                               .arg(stats.framesIn)
+                               .arg(stats.framesEncoded)
+                               .arg(stats.framesIn - stats.framesEncoded);
+    EXPECT_EQ(lines.filter(counts).size(), 1) << lines.join(QLatin1Char('\n')).toStdString();
 
     const Probe probe = ffprobe(staging);
     EXPECT_EQ(probe.width, 1280);
@@ -240,6 +297,8 @@ TEST_F(CameraPipelineTest, ThreeSecondRecordingIntoTheStagingFile)
     EXPECT_EQ(probe.frameRate, QStringLiteral("30/1"));
     EXPECT_GE(probe.frames, 80);
     EXPECT_LE(probe.frames, 100);
+    // Every encoded frame is in the file.
+    EXPECT_EQ(probe.frames, stats.framesEncoded);
 
     // The preview keeps running after the branch is removed.
     QVideoSink sink;
@@ -331,7 +390,7 @@ TEST_F(CameraPipelineTest, ClosedCamerasLeaveNoPipelineBehind)
         }
         QCoro::waitFor(camera->destroy());
         camera.reset();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return livePipelineCount() == before; }, kWaitMs))
+        ASSERT_TRUE(QTest::qWaitFor([&] { return livePipelineCount() == before; }, kWaitMs))
             << livePipelineCount() - before << " pipelines still alive after round " << round;
     }
 }

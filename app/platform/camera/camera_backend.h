@@ -59,6 +59,8 @@ public:
     // Finishes the file and answers it (path), or an error when no recording ran.
     virtual QCoro::Task<RecordingResult> stopRecording() = 0;
     virtual bool isRecording() const = 0;
+    // The running recording's counts so far (nothing counts as dropped until it ends),
+    // otherwise those of the last recording that ended.
     virtual RecordingStats recordingStats() const = 0;
 
     // Zoom factor from 1.0: the camera's own zoom control where it has one, otherwise a

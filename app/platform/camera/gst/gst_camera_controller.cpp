@@ -104,6 +104,13 @@ QVideoFrame copyToVideoFrame(GstSample *sample)
     return frame;
 }
 
+RecordingResult recordingError(const QString &code, const QString &message)
+{
+    RecordingResult result;
+    result.error = CaptureError{code, message, {}};
+    return result;
+}
+
 PictureResult encodeSampleAsTiff(GstSample *sample)
 {
     PictureResult result;
@@ -228,6 +235,13 @@ void GstCameraController::stopPipeline()
     gst_element_set_state(pipeline_.get(), GST_STATE_NULL);
     const BusPtr bus = adopt(gst_element_get_bus(pipeline_.get()));
     gst_bus_set_sync_handler(bus.get(), nullptr, nullptr, nullptr);
+    if (recording_) {
+        // Cut off with the camera: what was still on its way did not reach the file.
+        lastStats_ = endedRecordingStats(recording_->framesIn.load(), recording_->framesEncoded.load());
+        appLog(QStringLiteral("[Camera] recording cut off with the camera: %1 (%2)")
+                   .arg(recording_->path, recordingStatsText(lastStats_)),
+               lastStats_.framesDropped > 0);
+    }
     recording_.reset();
     tee_.reset();
     crop_.reset();
@@ -320,6 +334,7 @@ void GstCameraController::handleError(const QString &message)
     if (onFinished) {
         RecordingResult result;
         result.error = CaptureError{QStringLiteral("cameraError"), message, path};
+        result.stats = lastStats_;
         onFinished(result);
     }
     Q_EMIT failed(message);
@@ -451,7 +466,7 @@ void GstCameraController::teardownRecording()
     if (!recording_)
         return;
     Recording &rec = *recording_;
-    lastStats_ = RecordingStats{rec.framesIn.load(), rec.framesEncoded.load()};
+    lastStats_ = endedRecordingStats(rec.framesIn.load(), rec.framesEncoded.load());
     if (rec.teePad && tee_) {
         gst_element_release_request_pad(tee_.get(), rec.teePad.get());
     }
@@ -494,8 +509,7 @@ QCoro::Task<RecordingResult> GstCameraController::stopRecording()
     Recording &rec = *recording_;
     if (rec.stopping) {
         appLog(QStringLiteral("[Camera] stop recording: already stopping"), true);
-        co_return RecordingResult{std::nullopt, CaptureError{QStringLiteral("stopping"),
-                                                             QStringLiteral("the recording is already stopping"), {}}};
+        co_return recordingError(QStringLiteral("stopping"), QStringLiteral("the recording is already stopping"));
     }
     rec.stopping = true;
     // Detach the branch from the tee when no buffer is passing, then end its stream so
@@ -517,24 +531,26 @@ QCoro::Task<RecordingResult> GstCameraController::stopRecording()
         QPointer<GstCameraController> self(this);
         co_await qCoro(this, &GstCameraController::recordingDrained, kDrainTimeout);
         if (!self) {
-            co_return RecordingResult{std::nullopt, CaptureError{QStringLiteral("closed"),
-                                                                 QStringLiteral("camera closed while stopping"), {}}};
+            co_return recordingError(QStringLiteral("closed"), QStringLiteral("camera closed while stopping"));
         }
     }
     if (!recording_) {
         // The camera failed while the branch drained; its error went to the callback.
-        co_return RecordingResult{std::nullopt, CaptureError{QStringLiteral("cameraError"),
-                                                             QStringLiteral("camera stopped while recording"), {}}};
+        RecordingResult failed =
+            recordingError(QStringLiteral("cameraError"), QStringLiteral("camera stopped while recording"));
+        failed.stats = lastStats_;
+        co_return failed;
     }
     const bool drained = recording_->drained;
     const QString path = recording_->path;
     RecordingFinished onFinished = std::move(recording_->onFinished);
     teardownRecording();
     RecordingResult result = finishedResult(path, drained);
-    appLog(QStringLiteral("[Camera] recording stopped: %1 (%2 frames in, %3 encoded)")
-               .arg(result.file ? path : result.error->message)
-               .arg(lastStats_.framesIn)
-               .arg(lastStats_.framesEncoded));
+    result.stats = lastStats_;
+    // One line with the frame counts; frames the file lacks make it an error line.
+    appLog(QStringLiteral("[Camera] recording stopped: %1 (%2)")
+               .arg(result.file ? path : result.error->message, recordingStatsText(result.stats)),
+           result.stats.framesDropped > 0);
     if (onFinished)
         onFinished(result);
     co_return result;

@@ -95,7 +95,7 @@ private:
     std::atomic<bool> framePosted_{false};
 
     std::optional<Recording> recording_;
-    RecordingStats lastStats_;
+    RecordingStats lastStats_; // of the last recording that ended
 };
 
 } // namespace vidora::camera::gst
