@@ -354,8 +354,10 @@ QCoro::Task<PictureResult> GstCameraController::takePicture()
         co_return none;
     }
     // Conversion and encoding run on the thread pool, on a reference of their own to the
-    // sample, which is only read.
-    PictureResult result = co_await QtConcurrent::run([sample] { return encodeSampleAsTiff(sample.get()); });
+    // sample, which is only read. The future is named and awaited on its own line: GCC 12
+    // destroys the captures of a lambda made inside a co_await expression twice.
+    QFuture<PictureResult> encoding = QtConcurrent::run([sample] { return encodeSampleAsTiff(sample.get()); });
+    PictureResult result = co_await encoding;
     if (!result.ok())
         appLog(QStringLiteral("[Camera] take picture failed: %1").arg(result.error), true);
     co_return result;
