@@ -96,7 +96,6 @@ int main(int argc, char **argv)
     }
     const Phase recording = measure(sink, seconds);
     const RecordingResult stopped = QCoro::waitFor(camera->stopRecording());
-    const RecordingStats stats = camera->recordingStats();
     QCoro::waitFor(camera->destroy());
 
     std::printf("camera: virtual %dx%d %s @ %g fps, %ld cores\n", mode.width, mode.height,
@@ -108,9 +107,8 @@ int main(int argc, char **argv)
     std::printf("previewing + recording: CPU %.1f %% of one core (%.1f %% of the machine), %.1f preview frames/s\n",
                 recording.cpuPercentOfOneCore, recording.cpuPercentOfOneCore / double(cores),
                 recording.frames / recording.wallSeconds);
-    std::printf("recording: %lld frames in, %lld encoded, %lld dropped, file %s (%lld bytes)\n",
-                static_cast<long long>(stats.framesIn), static_cast<long long>(stats.framesEncoded),
-                static_cast<long long>(stats.framesIn - stats.framesEncoded),
+    // The counts the recording's result carries, as the camera logs them when it stops.
+    std::printf("recording: %s, file %s (%lld bytes)\n", qPrintable(recordingStatsText(stopped.stats)),
                 stopped.ok() ? "written" : "MISSING", static_cast<long long>(QFile(path).size()));
     return stopped.ok() ? 0 : 1;
 }

@@ -1,5 +1,6 @@
 // The GStreamer camera pipeline with virtual cameras: preview frames, stills,
-// recordings (read back with ffprobe), a recording killed mid-way, the preview object.
+// recordings (read back with ffprobe), a recording killed mid-way, closed cameras
+// leaving no pipeline behind, the preview object.
 
 #include "platform/camera/camera_backend.h"
 #include "platform/camera/camera_view.h"
@@ -12,6 +13,7 @@
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 #include <QTest>
 #include <QVideoFrame>
 #include <QVideoSink>
@@ -20,7 +22,10 @@
 #include <tiffio.h>
 
 #include <csignal>
+#include <cstdio>
 #include <cstring>
+
+#include <unistd.h>
 
 using namespace vidora::camera;
 
@@ -66,6 +71,46 @@ protected:
 
     static inline QTemporaryDir *cacheRoot_ = nullptr;
     static inline CameraBackend *backend_ = nullptr;
+};
+
+// What the code under test prints on standard output while this lives (appLog writes
+// there until a logger is set up).
+class StdoutCapture
+{
+public:
+    StdoutCapture()
+    {
+        std::fflush(stdout);
+        if (file_.open()) {
+            saved_ = ::dup(STDOUT_FILENO);
+            ::dup2(file_.handle(), STDOUT_FILENO);
+        }
+    }
+    ~StdoutCapture() { restore(); }
+
+    // Stops capturing and answers the captured lines.
+    QStringList lines()
+    {
+        restore();
+        QFile read(file_.fileName());
+        if (!read.open(QIODevice::ReadOnly))
+            return {};
+        return QString::fromUtf8(read.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+
+private:
+    void restore()
+    {
+        if (saved_ < 0)
+            return;
+        std::fflush(stdout);
+        ::dup2(saved_, STDOUT_FILENO);
+        ::close(saved_);
+        saved_ = -1;
+    }
+
+    QTemporaryFile file_;
+    int saved_ = -1;
 };
 
 struct Probe
@@ -226,12 +271,25 @@ TEST_F(CameraPipelineTest, ThreeSecondRecordingIntoTheStagingFile)
     ASSERT_TRUE(started.started) << started.error.toStdString();
     EXPECT_TRUE(camera->isRecording());
     QTest::qWait(3000);
+    StdoutCapture log;
     const RecordingResult result = QCoro::waitFor(camera->stopRecording());
+    const QStringList lines = log.lines();
     ASSERT_TRUE(result.ok());
     EXPECT_EQ(result.file->path, staging);
     ASSERT_EQ(finished.size(), 1u);
     EXPECT_EQ(finished[0].file->path, staging);
     EXPECT_FALSE(camera->isRecording());
+
+    // The frame counts travel with the result, and one log line reports them.
+    const RecordingStats stats = camera->recordingStats();
+    EXPECT_EQ(result.stats, stats);
+    EXPECT_EQ(finished[0].stats, stats);
+    EXPECT_EQ(stats.framesDropped, stats.framesIn - stats.framesEncoded);
+    const QString counts = QStringLiteral("%1 frames in, %2 encoded, %3 dropped")
+                               .arg(stats.framesIn)
+                               .arg(stats.framesEncoded)
+                               .arg(stats.framesIn - stats.framesEncoded);
+    EXPECT_EQ(lines.filter(counts).size(), 1) << lines.join(QLatin1Char('\n')).toStdString();
 
     const Probe probe = ffprobe(staging);
     EXPECT_EQ(probe.width, 1280);
@@ -239,6 +297,8 @@ TEST_F(CameraPipelineTest, ThreeSecondRecordingIntoTheStagingFile)
     EXPECT_EQ(probe.frameRate, QStringLiteral("30/1"));
     EXPECT_GE(probe.frames, 80);
     EXPECT_LE(probe.frames, 100);
+    // Every encoded frame is in the file.
+    EXPECT_EQ(probe.frames, stats.framesEncoded);
 
     // The preview keeps running after the branch is removed.
     QVideoSink sink;
@@ -309,6 +369,30 @@ TEST_F(CameraPipelineTest, KilledRecordingLeavesAReadableFile)
     EXPECT_EQ(probe.height, 720);
     // At least the first finished one-second fragment survives.
     EXPECT_GE(probe.frames, 30);
+}
+
+TEST_F(CameraPipelineTest, ClosedCamerasLeaveNoPipelineBehind)
+{
+    const int before = livePipelineCount();
+    for (int round = 0; round < 4; ++round) {
+        auto camera = open(1 + round % 3, PictureResolution::Medium);
+        ASSERT_TRUE(camera);
+        EXPECT_EQ(livePipelineCount(), before + 1);
+        // Frames and bus messages have flowed before the camera closes.
+        QSignalSpy initialised(camera.get(), &CameraController::initialised);
+        ASSERT_TRUE(initialised.wait(kWaitMs));
+        if (round == 1) {
+            QTemporaryDir dir;
+            ASSERT_TRUE(QCoro::waitFor(camera->startRecording(RecordingOptions{dir.filePath(QStringLiteral("a.mp4"))}, {}))
+                            .started);
+            QTest::qWait(300);
+            EXPECT_TRUE(QCoro::waitFor(camera->stopRecording()).ok());
+        }
+        QCoro::waitFor(camera->destroy());
+        camera.reset();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return livePipelineCount() == before; }, kWaitMs))
+            << livePipelineCount() - before << " pipelines still alive after round " << round;
+    }
 }
 
 TEST_F(CameraPipelineTest, UnknownOrUnpluggedCameraDoesNotOpen)

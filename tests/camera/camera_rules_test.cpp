@@ -1,5 +1,5 @@
 // Pure rules of the camera component: mode selection, USB location numbers and
-// capture-device identifiers, the virtual cameras' identities.
+// capture-device identifiers, the virtual cameras' identities, a recording's frame counts.
 
 #include "platform/camera/camera_types.h"
 #include "platform/camera/capture_identifier.h"
@@ -195,5 +195,33 @@ TEST(ListCameras, OneLinePerDeviceWithModes)
               (QStringList{QStringLiteral("0x01400000046D0825/video0\tHD Webcam\t640x480 YUY2 30fps, 1920x1080 MJPG 29.97fps"),
                            QStringLiteral("v4l2:/dev/video3\t\t")}));
 }
+
+struct StatsCase
+{
+    const char *name;
+    qint64 in;
+    qint64 encoded;
+    qint64 dropped;
+    const char *text;
+};
+
+class RecordingStatsTest : public ::testing::TestWithParam<StatsCase>
+{
+};
+
+TEST_P(RecordingStatsTest, EndedRecordingCountsWhatTheFileLacks)
+{
+    const StatsCase &c = GetParam();
+    const RecordingStats stats = endedRecordingStats(c.in, c.encoded);
+    EXPECT_EQ(stats, (RecordingStats{c.in, c.encoded, c.dropped}));
+    EXPECT_EQ(recordingStatsText(stats), QString::fromLatin1(c.text));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Counts, RecordingStatsTest,
+    ::testing::Values(StatsCase{"encoder_fell_behind", 90, 60, 30, "90 frames in, 60 encoded, 30 dropped"},
+                      StatsCase{"every_frame_encoded", 90, 90, 0, "90 frames in, 90 encoded, 0 dropped"},
+                      StatsCase{"nothing_arrived", 0, 0, 0, "0 frames in, 0 encoded, 0 dropped"}),
+    [](const ::testing::TestParamInfo<StatsCase> &row) { return std::string(row.param.name); });
 
 } // namespace

@@ -59,6 +59,8 @@ public:
     // Finishes the file and answers it (path), or an error when no recording ran.
     virtual QCoro::Task<RecordingResult> stopRecording() = 0;
     virtual bool isRecording() const = 0;
+    // The running recording's counts so far (nothing counts as dropped until it ends),
+    // otherwise those of the last recording that ended.
     virtual RecordingStats recordingStats() const = 0;
 
     // Zoom factor from 1.0: the camera's own zoom control where it has one, otherwise a
@@ -103,6 +105,11 @@ public:
 // The GStreamer backend: v4l2src (Linux) or avfvideosrc (macOS) for real cameras,
 // videotestsrc for virtual ones.
 std::unique_ptr<CameraBackend> createGStreamerCameraBackend();
+
+// Camera pipelines the GStreamer backend has made and GLib has not yet finalised: one
+// per open camera, and none once every camera is destroyed. A figure that keeps growing
+// while cameras are opened and closed is a leak. Safe to call from any thread.
+int livePipelineCount();
 
 // "output.mp4" in the parent of the application's cache directory.
 QString stagingRecordingPath();

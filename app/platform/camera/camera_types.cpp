@@ -98,4 +98,17 @@ std::optional<CameraMode> selectMode(const QList<CameraMode> &modes, PictureReso
     return bestCompressed;
 }
 
+RecordingStats endedRecordingStats(qint64 framesIn, qint64 framesEncoded)
+{
+    return RecordingStats{framesIn, framesEncoded, std::max<qint64>(0, framesIn - framesEncoded)};
+}
+
+QString recordingStatsText(const RecordingStats &stats)
+{
+    return QStringLiteral("%1 frames in, %2 encoded, %3 dropped")
+        .arg(stats.framesIn)
+        .arg(stats.framesEncoded)
+        .arg(stats.framesDropped);
+}
+
 } // namespace vidora::camera

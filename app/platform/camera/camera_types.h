@@ -82,10 +82,29 @@ struct PictureResult
     bool ok() const { return !tiff.isEmpty() && error.isEmpty(); }
 };
 
+// Frames counted on the recording branch: those that entered it and those the encoder
+// turned into video. Once the recording has ended, `framesDropped` is the frames that
+// entered and are not in the file: dropped by the branch's queue while the encoder fell
+// behind, or still on their way when the branch was cut off.
+struct RecordingStats
+{
+    qint64 framesIn = 0;
+    qint64 framesEncoded = 0;
+    qint64 framesDropped = 0;
+    friend bool operator==(const RecordingStats &, const RecordingStats &) = default;
+};
+
+// The counts of a recording that has ended.
+RecordingStats endedRecordingStats(qint64 framesIn, qint64 framesEncoded);
+// "90 frames in, 60 encoded, 30 dropped", as the log reports a recording's end.
+QString recordingStatsText(const RecordingStats &stats);
+
 struct RecordingResult
 {
     std::optional<CapturedFile> file;
     std::optional<CaptureError> error;
+    // A recording that wrote its file may still have dropped frames: see framesDropped.
+    RecordingStats stats;
     bool ok() const { return file.has_value() && !error.has_value(); }
 };
 
@@ -93,14 +112,6 @@ struct StartRecordingResult
 {
     bool started = false;
     QString error; // why it did not start
-};
-
-// Frames counted on the recording branch: those that entered it, and those the encoder
-// turned into video. After a stop, the difference is the number of dropped frames.
-struct RecordingStats
-{
-    qint64 framesIn = 0;
-    qint64 framesEncoded = 0;
 };
 
 } // namespace vidora::camera

@@ -78,7 +78,7 @@ struct ListedDevice
 std::vector<ListedDevice> listHardware()
 {
     std::vector<ListedDevice> out;
-    MonitorPtr monitor(gst_device_monitor_new());
+    const MonitorPtr monitor = adopt(gst_device_monitor_new());
     gst_device_monitor_add_filter(monitor.get(), "Video/Source", nullptr);
     DeviceListPtr devices(gst_device_monitor_get_devices(monitor.get()));
     for (GList *l = devices.get(); l; l = l->next) {
@@ -89,11 +89,11 @@ std::vector<ListedDevice> listHardware()
             continue;
         CharPtr name(gst_device_get_display_name(device));
         entry.info.displayName = name ? QString::fromUtf8(name.get()) : QString();
-        if (CapsPtr caps{gst_device_get_caps(device)}) {
+        if (const CapsPtr caps = adopt(gst_device_get_caps(device))) {
             for (guint i = 0; i < gst_caps_get_size(caps.get()); ++i)
                 appendModes(gst_caps_get_structure(caps.get(), i), entry.info.modes);
         }
-        entry.device = ref(device);
+        entry.device = retain(device);
         out.push_back(std::move(entry));
     }
     return out;
@@ -117,7 +117,7 @@ public:
         QList<CameraMode> modes;
         if (const auto number = VirtualCameras::numberOf(identifier)) {
             modes = VirtualCameras::modes(*number);
-            source = sinkFloating(gst_element_factory_make("videotestsrc", nullptr));
+            source = adoptFloating(gst_element_factory_make("videotestsrc", nullptr));
             if (source) {
                 g_object_set(source.get(), "is-live", TRUE, "pattern", VirtualCameras::testPattern(*number),
                              "horizontal-speed", VirtualCameras::scrollSpeed(*number), nullptr);
@@ -126,7 +126,7 @@ public:
             for (ListedDevice &d : listHardware()) {
                 if (d.info.identifier == identifier) {
                     modes = d.info.modes;
-                    source = sinkFloating(gst_device_create_element(d.device.get(), nullptr));
+                    source = adoptFloating(gst_device_create_element(d.device.get(), nullptr));
                     break;
                 }
             }

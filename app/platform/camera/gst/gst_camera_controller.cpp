@@ -15,6 +15,7 @@
 #include <qcoro/qcorotimer.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -26,9 +27,27 @@ namespace {
 
 constexpr auto kDrainTimeout = std::chrono::seconds(10);
 
+// Camera pipelines made and not yet finalised (see livePipelineCount()).
+std::atomic<int> gLivePipelines{0};
+
+// A new, empty pipeline, counted until GLib finalises it. The count drops in a weak
+// reference's notification, which runs when the last reference goes, on whichever
+// thread releases it.
+ElementPtr newPipeline()
+{
+    ElementPtr pipeline = adoptFloating(gst_pipeline_new(nullptr));
+    if (!pipeline)
+        throw std::runtime_error("GStreamer pipeline cannot be made");
+    gLivePipelines.fetch_add(1, std::memory_order_relaxed);
+    g_object_weak_ref(
+        G_OBJECT(pipeline.get()), [](gpointer, GObject *) { gLivePipelines.fetch_sub(1, std::memory_order_relaxed); },
+        nullptr);
+    return pipeline;
+}
+
 ElementPtr makeElement(const char *factory, const char *name = nullptr)
 {
-    ElementPtr element = sinkFloating(gst_element_factory_make(factory, name));
+    ElementPtr element = adoptFloating(gst_element_factory_make(factory, name));
     if (!element)
         throw std::runtime_error(std::string("GStreamer element missing: ") + factory);
     return element;
@@ -41,12 +60,12 @@ CapsPtr sourceCaps(const CameraMode &mode)
     int den = 1;
     gst_util_double_to_fraction(mode.frameRate, &num, &den);
     if (mode.isCompressed()) {
-        return CapsPtr(gst_caps_new_simple("image/jpeg", "width", G_TYPE_INT, mode.width, "height", G_TYPE_INT,
-                                           mode.height, "framerate", GST_TYPE_FRACTION, num, den, nullptr));
+        return adopt(gst_caps_new_simple("image/jpeg", "width", G_TYPE_INT, mode.width, "height", G_TYPE_INT,
+                                         mode.height, "framerate", GST_TYPE_FRACTION, num, den, nullptr));
     }
-    return CapsPtr(gst_caps_new_simple("video/x-raw", "format", G_TYPE_STRING, mode.pixelFormat.toUtf8().constData(),
-                                       "width", G_TYPE_INT, mode.width, "height", G_TYPE_INT, mode.height,
-                                       "framerate", GST_TYPE_FRACTION, num, den, nullptr));
+    return adopt(gst_caps_new_simple("video/x-raw", "format", G_TYPE_STRING, mode.pixelFormat.toUtf8().constData(),
+                                     "width", G_TYPE_INT, mode.width, "height", G_TYPE_INT, mode.height, "framerate",
+                                     GST_TYPE_FRACTION, num, den, nullptr));
 }
 
 // x264 bitrate in kbit/s: about 0.1 bit per pixel at the frame rate, within 1-20 Mbit/s.
@@ -85,6 +104,13 @@ QVideoFrame copyToVideoFrame(GstSample *sample)
     return frame;
 }
 
+RecordingResult recordingError(const QString &code, const QString &message)
+{
+    RecordingResult result;
+    result.error = CaptureError{code, message, {}};
+    return result;
+}
+
 PictureResult encodeSampleAsTiff(GstSample *sample)
 {
     PictureResult result;
@@ -97,7 +123,7 @@ PictureResult encodeSampleAsTiff(GstSample *sample)
     gst_video_info_set_format(&out, GST_VIDEO_FORMAT_RGB, GST_VIDEO_INFO_WIDTH(&in), GST_VIDEO_INFO_HEIGHT(&in));
     out.fps_n = in.fps_n; // the converter wants equal frame rates
     out.fps_d = in.fps_d;
-    BufferPtr rgb(gst_buffer_new_allocate(nullptr, GST_VIDEO_INFO_SIZE(&out), nullptr));
+    const BufferPtr rgb = adopt(gst_buffer_new_allocate(nullptr, GST_VIDEO_INFO_SIZE(&out), nullptr));
     {
         VideoFrameMap src(&in, gst_sample_get_buffer(sample), GST_MAP_READ);
         VideoFrameMap dst(&out, rgb.get(), GST_MAP_WRITE);
@@ -140,7 +166,7 @@ GstCameraController::~GstCameraController()
 bool GstCameraController::start()
 {
     try {
-        pipeline_ = sinkFloating(gst_pipeline_new(nullptr));
+        pipeline_ = newPipeline();
         ElementPtr srcCaps = makeElement("capsfilter");
         g_object_set(srcCaps.get(), "caps", sourceCaps(mode_).get(), nullptr);
         ElementPtr decoder;
@@ -152,9 +178,9 @@ bool GstCameraController::start()
         ElementPtr scale = makeElement("videoscale");
         g_object_set(scale.get(), "n-threads", 2, nullptr);
         ElementPtr outCaps = makeElement("capsfilter");
-        CapsPtr i420(gst_caps_new_simple("video/x-raw", "format", G_TYPE_STRING, "I420", "width", G_TYPE_INT,
-                                         mode_.width, "height", G_TYPE_INT, mode_.height, "pixel-aspect-ratio",
-                                         GST_TYPE_FRACTION, 1, 1, nullptr));
+        const CapsPtr i420 = adopt(gst_caps_new_simple("video/x-raw", "format", G_TYPE_STRING, "I420", "width",
+                                                       G_TYPE_INT, mode_.width, "height", G_TYPE_INT, mode_.height,
+                                                       "pixel-aspect-ratio", GST_TYPE_FRACTION, 1, 1, nullptr));
         g_object_set(outCaps.get(), "caps", i420.get(), nullptr);
         tee_ = makeElement("tee");
         g_object_set(tee_.get(), "allow-not-linked", TRUE, nullptr);
@@ -165,17 +191,19 @@ bool GstCameraController::start()
         g_object_set(appsink.get(), "sync", FALSE, "max-buffers", 1, "drop", TRUE, "emit-signals", FALSE, nullptr);
 
         GstBin *bin = GST_BIN(pipeline_.get());
-        std::vector<GstElement *> chain{source_.get(), srcCaps.get()};
+        std::vector<ElementPtr> chain{source_, srcCaps};
         if (decoder)
-            chain.push_back(decoder.get());
-        for (GstElement *e : {convert.get(), crop_.get(), scale.get(), outCaps.get(), tee_.get()})
+            chain.push_back(decoder);
+        for (const ElementPtr &e : {convert, crop_, scale, outCaps, tee_})
             chain.push_back(e);
-        for (GstElement *e : chain)
-            gst_bin_add(bin, GST_ELEMENT(gst_object_ref(e)));
-        gst_bin_add(bin, GST_ELEMENT(gst_object_ref(previewQueue.get())));
-        gst_bin_add(bin, GST_ELEMENT(gst_object_ref(appsink.get())));
+        for (const ElementPtr &e : chain) {
+            if (!addToBin(bin, e))
+                throw std::runtime_error("pipeline elements cannot be added");
+        }
+        if (!addToBin(bin, previewQueue, appsink))
+            throw std::runtime_error("preview elements cannot be added");
         for (size_t i = 0; i + 1 < chain.size(); ++i) {
-            if (!gst_element_link(chain[i], chain[i + 1]))
+            if (!gst_element_link(chain[i].get(), chain[i + 1].get()))
                 throw std::runtime_error("pipeline elements cannot be linked");
         }
         if (!gst_element_link_many(tee_.get(), previewQueue.get(), appsink.get(), nullptr))
@@ -184,7 +212,7 @@ bool GstCameraController::start()
         GstAppSinkCallbacks callbacks{};
         callbacks.new_sample = &GstCameraController::onNewSample;
         gst_app_sink_set_callbacks(GST_APP_SINK(appsink.get()), &callbacks, this, nullptr);
-        BusPtr bus(gst_element_get_bus(pipeline_.get()));
+        const BusPtr bus = adopt(gst_element_get_bus(pipeline_.get()));
         gst_bus_set_sync_handler(bus.get(), &GstCameraController::onBusMessage, this, nullptr);
 
         if (gst_element_set_state(pipeline_.get(), GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE)
@@ -205,8 +233,15 @@ void GstCameraController::stopPipeline()
         return;
     // Setting NULL waits for the streaming threads, so no callback runs after this.
     gst_element_set_state(pipeline_.get(), GST_STATE_NULL);
-    BusPtr bus(gst_element_get_bus(pipeline_.get()));
+    const BusPtr bus = adopt(gst_element_get_bus(pipeline_.get()));
     gst_bus_set_sync_handler(bus.get(), nullptr, nullptr, nullptr);
+    if (recording_) {
+        // Cut off with the camera: what was still on its way did not reach the file.
+        lastStats_ = endedRecordingStats(recording_->framesIn.load(), recording_->framesEncoded.load());
+        appLog(QStringLiteral("[Camera] recording cut off with the camera: %1 (%2)")
+                   .arg(recording_->path, recordingStatsText(lastStats_)),
+               lastStats_.framesDropped > 0);
+    }
     recording_.reset();
     tee_.reset();
     crop_.reset();
@@ -219,17 +254,15 @@ void GstCameraController::stopPipeline()
 
 GstFlowReturn GstCameraController::onNewSample(GstAppSink *sink, gpointer self)
 {
-    SamplePtr sample(gst_app_sink_pull_sample(sink));
-    if (sample)
-        static_cast<GstCameraController *>(self)->handleSample(sample.release());
+    if (SamplePtr sample = adopt(gst_app_sink_pull_sample(sink)))
+        static_cast<GstCameraController *>(self)->handleSample(std::move(sample));
     return GST_FLOW_OK;
 }
 
 // Streaming thread: keep the sample for a still, copy it for the preview and post one
 // delivery at a time to the UI thread, which shows whichever frame is latest by then.
-void GstCameraController::handleSample(GstSample *raw)
+void GstCameraController::handleSample(SamplePtr sample)
 {
-    SamplePtr sample(raw);
     QVideoFrame frame = copyToVideoFrame(sample.get());
     {
         QMutexLocker lock(&frameMutex_);
@@ -259,23 +292,27 @@ void GstCameraController::deliverFrame()
     }
 }
 
-GstBusSyncReply GstCameraController::onBusMessage(GstBus *, GstMessage *message, gpointer self)
+// Streaming threads: every message is handled here and dropped, so each one is ours to
+// release. A message keeps the element that posted it alive, and through it the whole
+// pipeline, so one left unreleased would keep every closed camera's pipeline in memory.
+GstBusSyncReply GstCameraController::onBusMessage(GstBus *, GstMessage *raw, gpointer self)
 {
+    const MessagePtr message = adopt(raw);
     auto *controller = static_cast<GstCameraController *>(self);
-    if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_ERROR) {
+    if (GST_MESSAGE_TYPE(message.get()) == GST_MESSAGE_ERROR) {
         GError *rawError = nullptr;
         gchar *rawDebug = nullptr;
-        gst_message_parse_error(message, &rawError, &rawDebug);
+        gst_message_parse_error(message.get(), &rawError, &rawDebug);
         ErrorPtr error(rawError);
         CharPtr debug(rawDebug);
         const QString text = QStringLiteral("%1 (%2)").arg(
             QString::fromUtf8(error ? error->message : "unknown error"),
-            QString::fromUtf8(GST_OBJECT_NAME(GST_MESSAGE_SRC(message))));
+            QString::fromUtf8(GST_OBJECT_NAME(GST_MESSAGE_SRC(message.get()))));
         QMetaObject::invokeMethod(
             controller, [controller, text] { controller->handleError(text); }, Qt::QueuedConnection);
-    } else if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_WARNING) {
+    } else if (GST_MESSAGE_TYPE(message.get()) == GST_MESSAGE_WARNING) {
         GError *rawError = nullptr;
-        gst_message_parse_warning(message, &rawError, nullptr);
+        gst_message_parse_warning(message.get(), &rawError, nullptr);
         ErrorPtr error(rawError);
         appLog(QStringLiteral("[Camera] warning: %1").arg(QString::fromUtf8(error ? error->message : "")));
     }
@@ -297,6 +334,7 @@ void GstCameraController::handleError(const QString &message)
     if (onFinished) {
         RecordingResult result;
         result.error = CaptureError{QStringLiteral("cameraError"), message, path};
+        result.stats = lastStats_;
         onFinished(result);
     }
     Q_EMIT failed(message);
@@ -307,8 +345,7 @@ QCoro::Task<PictureResult> GstCameraController::takePicture()
     SamplePtr sample;
     {
         QMutexLocker lock(&frameMutex_);
-        if (latestSample_)
-            sample.reset(gst_sample_ref(latestSample_.get()));
+        sample = latestSample_;
     }
     if (!sample) {
         PictureResult none;
@@ -316,9 +353,11 @@ QCoro::Task<PictureResult> GstCameraController::takePicture()
         appLog(QStringLiteral("[Camera] take picture: %1").arg(none.error), true);
         co_return none;
     }
-    // Conversion and encoding run on the thread pool; the sample is shared read-only.
-    std::shared_ptr<GstSample> shared(sample.release(), SampleUnref{});
-    PictureResult result = co_await QtConcurrent::run([shared] { return encodeSampleAsTiff(shared.get()); });
+    // Conversion and encoding run on the thread pool, on a reference of their own to the
+    // sample, which is only read. The future is named and awaited on its own line: GCC 12
+    // destroys the captures of a lambda made inside a co_await expression twice.
+    QFuture<PictureResult> encoding = QtConcurrent::run([sample] { return encodeSampleAsTiff(sample.get()); });
+    PictureResult result = co_await encoding;
     if (!result.ok())
         appLog(QStringLiteral("[Camera] take picture failed: %1").arg(result.error), true);
     co_return result;
@@ -367,14 +406,13 @@ QCoro::Task<StartRecordingResult> GstCameraController::startRecording(RecordingO
         rec.sink = makeElement("filesink");
         g_object_set(rec.sink.get(), "location", QFile::encodeName(path).constData(), "async", FALSE, nullptr);
 
-        GstBin *bin = GST_BIN(pipeline_.get());
-        for (GstElement *e : {rec.queue.get(), rec.encoder.get(), rec.parser.get(), rec.muxer.get(), rec.sink.get()})
-            gst_bin_add(bin, GST_ELEMENT(gst_object_ref(e)));
+        if (!addToBin(GST_BIN(pipeline_.get()), rec.queue, rec.encoder, rec.parser, rec.muxer, rec.sink))
+            throw std::runtime_error("recording elements cannot be added");
         if (!gst_element_link_many(rec.queue.get(), rec.encoder.get(), rec.parser.get(), rec.muxer.get(),
                                    rec.sink.get(), nullptr))
             throw std::runtime_error("recording elements cannot be linked");
 
-        PadPtr queueSink(gst_element_get_static_pad(rec.queue.get(), "sink"));
+        const PadPtr queueSink = adopt(gst_element_get_static_pad(rec.queue.get(), "sink"));
         gst_pad_add_probe(
             queueSink.get(), GST_PAD_PROBE_TYPE_BUFFER,
             [](GstPad *, GstPadProbeInfo *, gpointer r) {
@@ -382,7 +420,7 @@ QCoro::Task<StartRecordingResult> GstCameraController::startRecording(RecordingO
                 return GST_PAD_PROBE_OK;
             },
             &rec, nullptr);
-        PadPtr encoded(gst_element_get_static_pad(rec.encoder.get(), "src"));
+        const PadPtr encoded = adopt(gst_element_get_static_pad(rec.encoder.get(), "src"));
         gst_pad_add_probe(
             encoded.get(), GST_PAD_PROBE_TYPE_BUFFER,
             [](GstPad *, GstPadProbeInfo *, gpointer r) {
@@ -390,7 +428,7 @@ QCoro::Task<StartRecordingResult> GstCameraController::startRecording(RecordingO
                 return GST_PAD_PROBE_OK;
             },
             &rec, nullptr);
-        PadPtr fileSink(gst_element_get_static_pad(rec.sink.get(), "sink"));
+        const PadPtr fileSink = adopt(gst_element_get_static_pad(rec.sink.get(), "sink"));
         gst_pad_add_probe(
             fileSink.get(), GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM,
             [](GstPad *, GstPadProbeInfo *info, gpointer user) {
@@ -408,11 +446,11 @@ QCoro::Task<StartRecordingResult> GstCameraController::startRecording(RecordingO
             gst_element_sync_state_with_parent(e);
 
         // The file starts at time zero: offset the branch by the running time so far.
-        if (ClockPtr clock{gst_element_get_clock(pipeline_.get())}) {
+        if (const ClockPtr clock = adopt(gst_element_get_clock(pipeline_.get()))) {
             const GstClockTime running = gst_clock_get_time(clock.get()) - gst_element_get_base_time(pipeline_.get());
             gst_pad_set_offset(queueSink.get(), -gint64(running));
         }
-        rec.teePad.reset(gst_element_request_pad_simple(tee_.get(), "src_%u"));
+        rec.teePad = adopt(gst_element_request_pad_simple(tee_.get(), "src_%u"));
         if (!rec.teePad || gst_pad_link(rec.teePad.get(), queueSink.get()) != GST_PAD_LINK_OK)
             throw std::runtime_error("recording branch cannot be attached");
         appLog(QStringLiteral("[Camera] recording %1 to %2").arg(modeText(mode_), path));
@@ -430,7 +468,7 @@ void GstCameraController::teardownRecording()
     if (!recording_)
         return;
     Recording &rec = *recording_;
-    lastStats_ = RecordingStats{rec.framesIn.load(), rec.framesEncoded.load()};
+    lastStats_ = endedRecordingStats(rec.framesIn.load(), rec.framesEncoded.load());
     if (rec.teePad && tee_) {
         gst_element_release_request_pad(tee_.get(), rec.teePad.get());
     }
@@ -473,8 +511,7 @@ QCoro::Task<RecordingResult> GstCameraController::stopRecording()
     Recording &rec = *recording_;
     if (rec.stopping) {
         appLog(QStringLiteral("[Camera] stop recording: already stopping"), true);
-        co_return RecordingResult{std::nullopt, CaptureError{QStringLiteral("stopping"),
-                                                             QStringLiteral("the recording is already stopping"), {}}};
+        co_return recordingError(QStringLiteral("stopping"), QStringLiteral("the recording is already stopping"));
     }
     rec.stopping = true;
     // Detach the branch from the tee when no buffer is passing, then end its stream so
@@ -482,7 +519,7 @@ QCoro::Task<RecordingResult> GstCameraController::stopRecording()
     gst_pad_add_probe(
         rec.teePad.get(), GST_PAD_PROBE_TYPE_IDLE,
         [](GstPad *pad, GstPadProbeInfo *, gpointer user) {
-            PadPtr peer(gst_pad_get_peer(pad));
+            const PadPtr peer = adopt(gst_pad_get_peer(pad));
             if (peer) {
                 gst_pad_unlink(pad, peer.get());
                 gst_pad_send_event(peer.get(), gst_event_new_eos());
@@ -496,24 +533,26 @@ QCoro::Task<RecordingResult> GstCameraController::stopRecording()
         QPointer<GstCameraController> self(this);
         co_await qCoro(this, &GstCameraController::recordingDrained, kDrainTimeout);
         if (!self) {
-            co_return RecordingResult{std::nullopt, CaptureError{QStringLiteral("closed"),
-                                                                 QStringLiteral("camera closed while stopping"), {}}};
+            co_return recordingError(QStringLiteral("closed"), QStringLiteral("camera closed while stopping"));
         }
     }
     if (!recording_) {
         // The camera failed while the branch drained; its error went to the callback.
-        co_return RecordingResult{std::nullopt, CaptureError{QStringLiteral("cameraError"),
-                                                             QStringLiteral("camera stopped while recording"), {}}};
+        RecordingResult failed =
+            recordingError(QStringLiteral("cameraError"), QStringLiteral("camera stopped while recording"));
+        failed.stats = lastStats_;
+        co_return failed;
     }
     const bool drained = recording_->drained;
     const QString path = recording_->path;
     RecordingFinished onFinished = std::move(recording_->onFinished);
     teardownRecording();
     RecordingResult result = finishedResult(path, drained);
-    appLog(QStringLiteral("[Camera] recording stopped: %1 (%2 frames in, %3 encoded)")
-               .arg(result.file ? path : result.error->message)
-               .arg(lastStats_.framesIn)
-               .arg(lastStats_.framesEncoded));
+    result.stats = lastStats_;
+    // One line with the frame counts; frames the file lacks make it an error line.
+    appLog(QStringLiteral("[Camera] recording stopped: %1 (%2)")
+               .arg(result.file ? path : result.error->message, recordingStatsText(result.stats)),
+           result.stats.framesDropped > 0);
     if (onFinished)
         onFinished(result);
     co_return result;
@@ -549,3 +588,12 @@ QCoro::Task<void> GstCameraController::destroy()
 }
 
 } // namespace vidora::camera::gst
+
+namespace vidora::camera {
+
+int livePipelineCount()
+{
+    return gst::gLivePipelines.load(std::memory_order_relaxed);
+}
+
+} // namespace vidora::camera

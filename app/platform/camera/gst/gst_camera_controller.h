@@ -68,7 +68,7 @@ private:
 
     static GstFlowReturn onNewSample(GstAppSink *sink, gpointer self);
     static GstBusSyncReply onBusMessage(GstBus *bus, GstMessage *message, gpointer self);
-    void handleSample(GstSample *sample);
+    void handleSample(SamplePtr sample);
     void deliverFrame();
     void handleError(const QString &message);
     void stopPipeline();
@@ -95,7 +95,7 @@ private:
     std::atomic<bool> framePosted_{false};
 
     std::optional<Recording> recording_;
-    RecordingStats lastStats_;
+    RecordingStats lastStats_; // of the last recording that ended
 };
 
 } // namespace vidora::camera::gst
