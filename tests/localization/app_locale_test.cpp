@@ -100,9 +100,9 @@ using AppLocaleStoreTest = PreferenceSandbox;
 
 TEST_F(AppLocaleStoreTest, AnUnreadableStoreFollowsTheSystem)
 {
-    // A directory where the store's file belongs: every open fails with an access error.
+    // A directory where the store's file belongs: the store is never read from it.
     ASSERT_TRUE(QDir().mkpath(QSettings().fileName()));
-    ASSERT_THROW(PreferenceStore::open(), std::runtime_error);
+    ASSERT_TRUE(PreferenceStore::open(PreferenceStore::Reporting::quiet)->inMemory());
 
     const QLocale system(QStringLiteral("it_IT"));
     EXPECT_EQ(storedAppLanguage(), std::nullopt);
