@@ -73,6 +73,9 @@ protected:
     }
     void TearDown() override
     {
+        // Let the device manager's first query hear that no USB plug-in answers here,
+        // so it ends while the manager still exists.
+        spinUntil([] { return false; }, 100);
         DeviceServices::setInstance(nullptr);
         Preferences::resetForTests();
         resetFrameworkLogRoutingForTests();

@@ -52,22 +52,22 @@ public:
     std::function<QCoro::Task<>(int)> sleeper()
     {
         return [this](int) -> QCoro::Task<> {
-            auto wait = std::make_shared<QObject>();
+            auto wait = std::make_shared<test::Gate>();
             waits_.push_back(wait);
-            co_await qCoro(wait.get(), &QObject::objectNameChanged);
+            co_await qCoro(wait.get(), &test::Gate::opened);
         };
     }
     int pending() const { return int(waits_.size()); }
-    // Lets the wait at `index` (in the order they began) resume, here and now.
+    // Lets the wait at `index` (in the order they began) resume.
     void release(int index)
     {
-        const std::shared_ptr<QObject> wait = waits_.at(size_t(index));
+        const std::shared_ptr<test::Gate> wait = waits_.at(size_t(index));
         waits_.erase(waits_.begin() + index);
-        wait->setObjectName(QStringLiteral("released"));
+        wait->open();
     }
 
 private:
-    std::vector<std::shared_ptr<QObject>> waits_;
+    std::vector<std::shared_ptr<test::Gate>> waits_;
 };
 
 void deleteForgottenObjects()
@@ -105,6 +105,10 @@ protected:
         });
         manager.setCaptureFolderProvider([this] { return folder.path() + "/Vidora/"; });
     }
+
+    // Queries and closes still under way end here, while the manager exists, instead of
+    // staying suspended past the test.
+    void TearDown() override { spinUntil([] { return false; }, 100); }
 
     void plug(std::vector<int> cameras)
     {
@@ -287,7 +291,7 @@ TEST_F(DevicesManagerTest, ACloseThatOutlivesItsForgottenControllerChangesNothin
     deleteForgottenObjects();
     ASSERT_TRUE(controller.isNull());
 
-    preview->setObjectName(QStringLiteral("destroyed")); // the destroy ends
+    preview->destroyGate.open(); // the destroy ends
     EXPECT_TRUE(spinUntil([&] { return backend.destroyed == 1; }));
     run(std::move(release));
     EXPECT_TRUE(manager.selectedDeviceId().isEmpty());
@@ -428,6 +432,9 @@ TEST(DevicesStartOrderTest, TheFirstReportedCameraIsSelectedAndTheListKeepsRepor
     EXPECT_EQ(listed, reported);
     EXPECT_EQ(manager.selectedDeviceId(), reported.front());
     EXPECT_EQ(manager.currentCameraId(), cameras.devices.front().identifier);
+    // The plug-in's added events start queries of their own: let them end while the
+    // plug-in still answers.
+    spinUntil([] { return false; }, 500);
 }
 
 class ShutdownTest : public DevicesManagerTest
@@ -472,6 +479,10 @@ TEST_F(ShutdownTest, AReleaseThatNeverEndsDoesNotKeepTheWindowOpen)
     window.close();
     ASSERT_TRUE(spinUntil([&] { return !window.isVisible(); }));
     EXPECT_FALSE(manager.selectedDeviceId().isEmpty()); // the release is still running
+
+    // The release ends late after all, and leaves nothing waiting behind the test.
+    preview->destroyGate.open();
+    EXPECT_TRUE(spinUntil([&] { return backend.destroyed == 1; }));
 }
 
 TEST_F(ShutdownTest, WithoutDevicesTheWindowClosesAtOnce)

@@ -10,6 +10,18 @@
 
 namespace vidora::test {
 
+// A wait the test ends when it chooses: a coroutine awaits `opened`, the test calls
+// open(). (A signal of our own: QObject's signals carry a private tag that reaches a
+// queued awaiter as a null reference.)
+class Gate : public QObject
+{
+    Q_OBJECT
+public:
+    void open() { Q_EMIT opened(); }
+Q_SIGNALS:
+    void opened();
+};
+
 class FakeCamera : public camera::CameraController
 {
 public:
@@ -39,9 +51,11 @@ public:
     QCoro::Task<void> destroy() override
     {
         if (*hang_)
-            co_await qCoro(this, &QObject::objectNameChanged); // never emitted
+            co_await qCoro(&destroyGate, &Gate::opened); // until the test opens it, if ever
         ++*destroyed_;
     }
+
+    Gate destroyGate;
 
 private:
     QString id_;
