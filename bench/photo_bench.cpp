@@ -1,16 +1,18 @@
 // Measures the photo path on camera-like 1920 x 1080 and 3840 x 2160 frames (colour bars
 // and gradients with +-3 levels of sensor-like noise per channel, fixed seed):
-//   (a) TIFF bytes -> decode -> fit -> encodePng -> write
-//   (b) the same with QImage::save(path, "PNG") at its default settings
+//   (a) the application's photo path, saveCapturedFileNow: TIFF bytes -> decode -> fit
+//       -> encodePng -> a new file written beside the target and renamed into place
+//   (b) the same decode and fit, then QImage::save(path, "PNG") at its default settings
 //   (c) libpng at level 6 with only the Paeth filter, for the size comparison.
 //   bench_photo [runs per path, default 5]
 // Prints the median milliseconds per photo of (a) and (b), their ratio, the three file
 // sizes and ours against libpng's. (a) and (b) alternate, so load on the machine hits both.
-// Qt's TIFF plug-in is not part of the platform here: the TIFF is written by the camera's
-// own writer and decoded with libtiff into a QImage, the same way in (a) and (b).
+// The TIFF is written by the camera's own writer and decoded by the application's
+// decodeImage (libtiff) in both.
 
+#include "capture/capture_files.h"
 #include "capture/capture_rules.h"
-#include "capture/png_encoder.h"
+#include "capture/image_decoder.h"
 #include "platform/camera/tiff_writer.h"
 
 #include <QElapsedTimer>
@@ -20,7 +22,6 @@
 #include <QTemporaryDir>
 
 #include <png.h>
-#include <tiffio.h>
 
 #include <algorithm>
 #include <array>
@@ -49,60 +50,6 @@ QImage cameraFrame(int width, int height)
                 row[3 * x + k] = uchar(std::clamp(channels[size_t(k)] + noise(rng), 0, 255));
         }
     }
-    return image;
-}
-
-struct MemoryFile
-{
-    const QByteArray *bytes = nullptr;
-    toff_t at = 0;
-};
-
-tsize_t memRead(thandle_t h, tdata_t buffer, tsize_t size)
-{
-    auto *file = static_cast<MemoryFile *>(h);
-    const auto available = toff_t(file->bytes->size()) - std::min(file->at, toff_t(file->bytes->size()));
-    const auto n = std::min(toff_t(size), available);
-    std::memcpy(buffer, file->bytes->constData() + file->at, size_t(n));
-    file->at += n;
-    return tsize_t(n);
-}
-tsize_t memWrite(thandle_t, tdata_t, tsize_t) { return -1; }
-toff_t memSeek(thandle_t h, toff_t offset, int whence)
-{
-    auto *file = static_cast<MemoryFile *>(h);
-    const toff_t base = whence == SEEK_CUR ? file->at : whence == SEEK_END ? toff_t(file->bytes->size()) : 0;
-    file->at = base + offset;
-    return file->at;
-}
-int memClose(thandle_t) { return 0; }
-toff_t memSize(thandle_t h) { return toff_t(static_cast<MemoryFile *>(h)->bytes->size()); }
-int memMap(thandle_t, tdata_t *, toff_t *) { return 0; }
-void memUnmap(thandle_t, tdata_t, toff_t) {}
-
-QImage decodeTiff(const QByteArray &bytes)
-{
-    MemoryFile file{&bytes, 0};
-    TIFF *tif = TIFFClientOpen("photo.tiff", "r", &file, memRead, memWrite, memSeek, memClose, memSize, memMap,
-                               memUnmap);
-    if (!tif)
-        return {};
-    std::uint32_t width = 0, height = 0;
-    std::uint16_t samples = 0, bits = 0;
-    TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &width);
-    TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &height);
-    TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &samples);
-    TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &bits);
-    QImage image;
-    if (samples == 3 && bits == 8) {
-        image = QImage(int(width), int(height), QImage::Format_RGB888);
-        for (std::uint32_t y = 0; y < height; ++y)
-            if (TIFFReadScanline(tif, image.scanLine(int(y)), y, 0) < 0) {
-                image = QImage();
-                break;
-            }
-    }
-    TIFFClose(tif);
     return image;
 }
 
@@ -168,21 +115,20 @@ int main(int argc, char **argv)
         const QString ours = dir.filePath(QStringLiteral("ours.png"));
         const QString qts = dir.filePath(QStringLiteral("qt.png"));
         std::vector<double> oursMs, qtMs;
-        QImage fitted;
+        const QImage fitted = fit(vidora::capture::decodeImage(tiff), size);
         for (int run = 0; run < runs; ++run) {
+            // A capture never replaces a file: the previous run's goes first.
+            QFile::remove(ours);
             QElapsedTimer timer;
             timer.start();
-            {
-                fitted = fit(decodeTiff(tiff), size);
-                const QByteArray png = vidora::capture::encodePng(fitted);
-                QFile file(ours);
-                if (png.isEmpty() || !file.open(QIODevice::WriteOnly) || file.write(png) != png.size())
-                    return 1;
-            }
+            const std::optional<QString> saved = vidora::capture::saveCapturedFileNow(
+                vidora::capture::CapturedFile{QString(), tiff}, ours, true, size.width(), size.height());
             oursMs.push_back(msSince(timer));
+            if (saved != ours)
+                return 1;
 
             timer.start();
-            if (!fit(decodeTiff(tiff), size).save(qts, "PNG"))
+            if (!fit(vidora::capture::decodeImage(tiff), size).save(qts, "PNG"))
                 return 1;
             qtMs.push_back(msSince(timer));
         }

@@ -1,5 +1,6 @@
 #include "camera_session.h"
 
+#include "capture/capture_files.h"
 #include "logging/app_log.h"
 
 #include <QStringList>
@@ -264,6 +265,33 @@ QCoro::Task<bool> CameraSession::releaseCamera(QString deviceId)
         usedCameraIds_.remove(cameraIdByUsbDevice_.take(deviceId));
     setState(state_.copyWith(std::nullopt, std::nullopt, DeviceStatus::disconnected));
     co_return true;
+}
+
+QCoro::Task<std::optional<QString>> CameraSession::takePicture(QString path, int width, int height)
+{
+    const QPointer<camera::CameraController> camera = controller_;
+    if (!camera)
+        co_return std::nullopt;
+    camera::PictureResult picture;
+    try {
+        picture = co_await camera->takePicture();
+    } catch (const std::exception &e) {
+        picture.error = QString::fromUtf8(e.what());
+    }
+    if (!picture.ok()) {
+        appLog(QStringLiteral("Error taking picture: ") +
+               (picture.error.isEmpty() ? QStringLiteral("Invalid result") : picture.error));
+        co_return std::nullopt;
+    }
+    // Named, not built inside the co_await: gcc 12 destroys temporaries of a co_await
+    // expression twice.
+    capture::CapturedFile captured{QString(), std::move(picture.tiff)};
+    QCoro::Task<std::optional<QString>> saving =
+        capture::saveCapturedFile(std::move(captured), std::move(path), true, width, height);
+    const std::optional<QString> file = co_await std::move(saving);
+    if (file)
+        appLog(QStringLiteral("Picture taken successfully: ") + *file);
+    co_return file;
 }
 
 void CameraSession::forgetMapping(const QString &deviceId, const QString &cameraId)

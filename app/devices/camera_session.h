@@ -78,6 +78,10 @@ public:
     void forgetMapping(const QString &deviceId, const QString &cameraId);
     void setZoom(double factor);
     void setCameraResolution(CameraResolution resolution);
+    // A still photo of the open camera at its full size, fitted to width x height (0 x 0:
+    // kept) and written as `path` (or the next free name beside it). The file written,
+    // or none (no open camera, the camera's error, a picture that cannot be saved).
+    QCoro::Task<std::optional<QString>> takePicture(QString path, int width, int height);
 
     // The preview view: its key for an identifier (a new key builds a new view), and
     // its reports. The view opens the camera itself; when the first frame arrives it

@@ -88,6 +88,24 @@ QCoro::Task<bool> DeviceController::close()
     co_return answer.value_or(false);
 }
 
+QCoro::Task<bool> DeviceController::takePicture(QString path)
+{
+    // The session outlives its controllers: nothing of `this` is needed after the wait.
+    CameraSession &session = service_.cameraSession();
+    const QSize target = cameraResolutionSize(session.cameraResolution());
+    try {
+        const std::optional<QString> file = co_await session.takePicture(std::move(path), target.width(), target.height());
+        appLog(QStringLiteral("Picture taken: %1 (%2x%3)")
+                   .arg(file.value_or(QStringLiteral("Failed to take picture")))
+                   .arg(target.width())
+                   .arg(target.height()));
+        co_return file.has_value();
+    } catch (const std::exception &e) {
+        appLog(QStringLiteral("Error taking picture: ") + QString::fromUtf8(e.what()));
+        co_return false;
+    }
+}
+
 void DeviceController::dropCamera()
 {
     if (cameraId_.isEmpty())

@@ -46,6 +46,9 @@ public:
     // Gives up the capture device mapped for this device: the session's mapping (unless
     // another device holds it) and the camera identifier.
     void dropCamera();
+    // Takes a still photo into `path` (or the next free name beside it), fitted to the
+    // camera resolution chosen for the device; true when a file was written. Never throws.
+    QCoro::Task<bool> takePicture(QString path);
 
 Q_SIGNALS:
     void cameraIdChanged();

@@ -8,12 +8,15 @@
 
 #include "channel/binary_messenger.h"
 #include "channel/method_channel.h"
+#include "platform/camera/tiff_writer.h"
 #include "platform/window_manager.h"
 
 #include "backends/virtual/virtual_backend.h"
 #include "channel/plugin_registry.h"
 #include "portwatch_plugin.h"
 
+#include <QFileInfo>
+#include <QImageReader>
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QWindow>
@@ -394,6 +397,39 @@ TEST_F(DevicesManagerTest, ControllerForAnUnlistedDeviceThrows)
 
 // The real plug-in with simulated cameras: the listing and the camera chosen at start
 // follow the order in which the cameras were reported, on every run.
+TEST_F(DevicesManagerTest, APhotoIsFittedToTheCameraResolutionAndNeverReplacesAFile)
+{
+    plug({1});
+    manager.onInit();
+    ASSERT_TRUE(settledOn("7531-257"));
+    const auto preview = backend.makeCamera(manager.currentCameraId());
+    QImage frame(1920, 1080, QImage::Format_RGB888);
+    frame.fill(QColor(40, 120, 200));
+    preview->picture = {camera::encodeRgbTiff(frame.constBits(), 1920, 1080, int(frame.bytesPerLine())), frame.size(), {}};
+    service.cameraSession().previewInitialised(manager.currentCameraId(), preview.get(), QSize(1920, 1080));
+    DeviceController &controller = manager.controllerFor("7531-257");
+    const QString path = folder.path() + "/Photo_20260307-090503.png";
+
+    const auto take = [&]() {
+        std::optional<bool> taken;
+        run([](DeviceController &c, QString p, std::optional<bool> &out) -> QCoro::Task<> {
+            out = co_await c.takePicture(p);
+        }(controller, path, taken));
+        return taken.value_or(false);
+    };
+    // The session's camera resolution (1280 x 720 unless chosen otherwise) is the target.
+    ASSERT_EQ(service.cameraSession().cameraResolution(), CameraResolution::high);
+    EXPECT_TRUE(take());
+    EXPECT_EQ(QImageReader(path).size(), QSize(1280, 720));
+    EXPECT_TRUE(take());
+    EXPECT_EQ(QImageReader(folder.path() + "/Photo_20260307-090503-2.png").size(), QSize(1280, 720));
+
+    // The camera's error: no file.
+    preview->picture = {};
+    EXPECT_FALSE(take());
+    EXPECT_FALSE(QFileInfo::exists(folder.path() + "/Photo_20260307-090503-3.png"));
+}
+
 TEST(DevicesStartOrderTest, TheFirstReportedCameraIsSelectedAndTheListKeepsReportOrder)
 {
     constexpr int kCameras = 8;

@@ -32,7 +32,11 @@ public:
     camera::CameraMode mode() const override { return {1280, 720, QStringLiteral("YUY2"), 30}; }
     bool isInitialised() const override { return true; }
     void setVideoSink(QVideoSink *) override {}
-    QCoro::Task<camera::PictureResult> takePicture() override { co_return camera::PictureResult{}; }
+    QCoro::Task<camera::PictureResult> takePicture() override
+    {
+        camera::PictureResult answer = picture; // the camera keeps answering the same
+        co_return answer;
+    }
     QCoro::Task<camera::StartRecordingResult> startRecording(camera::RecordingOptions, camera::RecordingFinished) override
     {
         co_return camera::StartRecordingResult{};
@@ -56,6 +60,8 @@ public:
     }
 
     Gate destroyGate;
+    // What a photo answers (empty: the camera's error).
+    camera::PictureResult picture;
 
 private:
     QString id_;

@@ -1,0 +1,147 @@
+#include "capture_files.h"
+
+#include "capture_rules.h"
+#include "image_decoder.h"
+#include "png_encoder.h"
+
+#include "logging/app_log.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <qcoro/qcorofuture.h>
+
+#include <stdexcept>
+
+namespace vidora::capture {
+
+namespace {
+
+std::runtime_error failure(const QString &text)
+{
+    return std::runtime_error(text.toStdString());
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw failure(QStringLiteral("cannot read %1: %2").arg(path, file.errorString()));
+    return file.readAll();
+}
+
+// Encodes by the text after the last "." of the path's file name.
+QByteArray encodeFor(const QImage &image, const QString &path)
+{
+    const QString name = QFileInfo(path).fileName();
+    const int dot = int(name.lastIndexOf(QLatin1Char('.')));
+    const QString extension = dot < 0 ? QString() : name.mid(dot + 1).toLower();
+    if (extension == QLatin1String("jpg") || extension == QLatin1String("jpeg")) {
+        QByteArray data;
+        QBuffer buffer(&data);
+        buffer.open(QIODevice::WriteOnly);
+        if (!image.save(&buffer, "JPEG", 100))
+            throw failure(QStringLiteral("cannot encode JPEG"));
+        return data;
+    }
+    QByteArray data = encodePng(image, 6);
+    if (data.isEmpty())
+        throw failure(QStringLiteral("cannot encode PNG"));
+    return data;
+}
+
+} // namespace
+
+QString writeNewFile(const QString &path, const QByteArray &data)
+{
+    const QFileInfo target(path);
+    QTemporaryFile temporary(target.absolutePath() + QStringLiteral("/.") + target.fileName() +
+                             QStringLiteral(".XXXXXX"));
+    if (!temporary.open())
+        throw failure(QStringLiteral("cannot create a file in %1: %2").arg(target.absolutePath(), temporary.errorString()));
+    if (temporary.write(data) != data.size() || !temporary.flush())
+        throw failure(QStringLiteral("cannot write %1: %2").arg(temporary.fileName(), temporary.errorString()));
+    temporary.close();
+    // QFile::rename never replaces an existing file: a name taken meanwhile is
+    // skipped for the next free one.
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        const QString candidate = unusedPath(path);
+        if (QFile::rename(temporary.fileName(), candidate)) {
+            temporary.setAutoRemove(false);
+            return candidate;
+        }
+        if (!QFileInfo::exists(candidate))
+            throw failure(QStringLiteral("cannot move the file to %1").arg(candidate));
+    }
+    throw failure(QStringLiteral("no free name for %1").arg(path));
+}
+
+QString fitImageToTarget(const QImage &image, const QString &path, int width, int height)
+{
+    const QSize size = fittedSize(image.size(), width, height);
+    const QImage fitted =
+        size == image.size() ? image : image.scaled(size, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    if (fitted.isNull())
+        throw failure(QStringLiteral("cannot fit the image to %1x%2").arg(size.width()).arg(size.height()));
+    return writeNewFile(path, encodeFor(fitted, path));
+}
+
+std::optional<QString> saveCapturedFileNow(const CapturedFile &file, const QString &path, bool resize, int width,
+                                           int height)
+{
+    try {
+        const QString folder = QFileInfo(path).absolutePath();
+        if (!QDir().mkpath(folder))
+            throw failure(QStringLiteral("cannot create the folder ") + folder);
+        if (!file.path.isEmpty()) {
+            if (!resize)
+                return writeNewFile(path, readFile(file.path));
+            const QByteArray bytes = readFile(file.path);
+            const QImage image = decodeImage(bytes);
+            if (image.isNull()) {
+                appLog(QStringLiteral("Failed to decode image"));
+                return std::nullopt;
+            }
+            try {
+                return fitImageToTarget(image, path, width, height);
+            } catch (const std::exception &e) {
+                appLog(QStringLiteral("Error processing image file: ") + QString::fromUtf8(e.what()));
+                return writeNewFile(path, bytes);
+            }
+        }
+        if (!file.bytes.isEmpty()) {
+            if (!resize)
+                return writeNewFile(path, file.bytes);
+            const QImage image = decodeImage(file.bytes);
+            if (image.isNull()) {
+                appLog(QStringLiteral("Failed to decode image"));
+                return std::nullopt;
+            }
+            try {
+                return fitImageToTarget(image, path, width, height);
+            } catch (const std::exception &e) {
+                appLog(QStringLiteral("Error processing image bytes: ") + QString::fromUtf8(e.what()));
+                return writeNewFile(path, file.bytes);
+            }
+        }
+        return std::nullopt;
+    } catch (const std::exception &e) {
+        appLog(QStringLiteral("Error saving file: ") + QString::fromUtf8(e.what()));
+        return std::nullopt;
+    }
+}
+
+QCoro::Task<std::optional<QString>> saveCapturedFile(CapturedFile file, QString path, bool resize, int width,
+                                                     int height)
+{
+    // A named future, awaited on its own: the work owns copies of what it needs.
+    QFuture<std::optional<QString>> saving =
+        QtConcurrent::run(&saveCapturedFileNow, std::move(file), std::move(path), resize, width, height);
+    co_return co_await saving;
+}
+
+} // namespace vidora::capture

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+#include <optional>
+
+namespace vidora::capture {
+
+// A file delivered by the camera component: a file it wrote, or bytes in memory (a
+// photo arrives as TIFF bytes). Both empty: nothing was delivered.
+struct CapturedFile
+{
+    QString path;
+    QByteArray bytes;
+};
+
+// Writes `data` as a new file at `path`, or under the next free name beside it
+// (unusedPath): written to a temporary file in the same folder, then renamed into
+// place without replacing anything, so a crash never leaves a partial file under a
+// capture's name. Answers the path written; throws std::runtime_error on failure.
+QString writeNewFile(const QString &path, const QByteArray &data);
+
+// Fits `image` to width x height (fittedSize; nearest-neighbour sampling), encodes it
+// by the extension of `path` ("jpg"/"jpeg": JPEG at quality 100; anything else: PNG,
+// deflate level 6, Paeth) and writes it with writeNewFile. Answers the path written;
+// throws std::runtime_error when encoding or writing fails.
+QString fitImageToTarget(const QImage &image, const QString &path, int width, int height);
+
+// Writes a captured file to `path` (or the next free name beside it), fitting and
+// re-encoding the image when `resize` is set. The decoding, fitting, encoding and
+// writing run on the thread pool. Answers the file written, or none; every failure is
+// logged.
+QCoro::Task<std::optional<QString>> saveCapturedFile(CapturedFile file, QString path, bool resize, int width,
+                                                     int height);
+
+// The same, on the calling thread.
+std::optional<QString> saveCapturedFileNow(const CapturedFile &file, const QString &path, bool resize, int width,
+                                           int height);
+
+} // namespace vidora::capture

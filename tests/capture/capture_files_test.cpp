@@ -1,0 +1,137 @@
+#include "capture/capture_files.h"
+#include "platform/camera/tiff_writer.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImageReader>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace vidora::capture;
+
+namespace {
+
+// A camera-like frame: colour bars with a little noise, as RGB888.
+QImage cameraFrame(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB888);
+    QRandomGenerator noise(11);
+    for (int y = 0; y < height; ++y) {
+        uchar *line = image.scanLine(y);
+        for (int x = 0; x < width; ++x) {
+            const int bar = 8 * x / width;
+            const int base[3] = {(bar & 1) ? 220 : 30, (bar & 2) ? 200 : 40, (bar & 4) ? 180 : 50};
+            for (int c = 0; c < 3; ++c)
+                line[3 * x + c] = uchar(base[c] + int(noise.bounded(7)) - 3);
+        }
+    }
+    return image;
+}
+
+QByteArray tiffOf(const QImage &image)
+{
+    return vidora::camera::encodeRgbTiff(image.constBits(), image.width(), image.height(), int(image.bytesPerLine()));
+}
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+struct PhotoCase {
+    const char *name;
+    QSize frame;
+    int width;
+    int height;
+    const char *fileName;
+    QSize expected;
+    const char *format;
+};
+
+class SavedPhoto : public ::testing::TestWithParam<PhotoCase>
+{
+};
+
+// The camera's TIFF bytes become a file of the fitted size holding exactly the
+// nearest-neighbour pixels (PNG), or a JPEG for a ".jpg" name.
+TEST_P(SavedPhoto, IsTheFittedImageInTheFormatOfItsName)
+{
+    const PhotoCase &c = GetParam();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QImage frame = cameraFrame(c.frame.width(), c.frame.height());
+    const QString target = dir.filePath(QStringLiteral("Vidora/%1").arg(QLatin1String(c.fileName)));
+
+    const std::optional<QString> saved =
+        saveCapturedFileNow(CapturedFile{QString(), tiffOf(frame)}, target, true, c.width, c.height);
+    ASSERT_TRUE(saved.has_value());
+    EXPECT_EQ(*saved, target);
+    QImageReader reader(*saved);
+    EXPECT_EQ(reader.format(), QByteArray(c.format));
+    const QImage written = reader.read();
+    ASSERT_EQ(written.size(), c.expected);
+    if (QByteArray(c.format) == "png") {
+        const QImage expected = frame.scaled(c.expected, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+        EXPECT_EQ(written.convertToFormat(QImage::Format_RGB888), expected);
+    }
+    // Nothing but the photo is left in the folder.
+    EXPECT_EQ(QDir(dir.filePath("Vidora")).entryList(QDir::Files | QDir::Hidden).size(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SavedPhoto,
+    ::testing::Values(PhotoCase{"MaxKeepsTheStreamSize", {1280, 720}, 0, 0, "Photo.png", {1280, 720}, "png"},
+                      PhotoCase{"FittedInsideASquare", {1920, 1080}, 640, 640, "Photo.png", {640, 360}, "png"},
+                      PhotoCase{"ScaledToTheTarget", {1920, 1080}, 1280, 720, "Photo.png", {1280, 720}, "png"},
+                      PhotoCase{"JpegByItsName", {640, 480}, 320, 240, "Photo.JPG", {320, 240}, "jpeg"}),
+    [](const ::testing::TestParamInfo<PhotoCase> &param) { return std::string(param.param.name); });
+
+TEST(SaveCapturedFile, NeverReplacesAFileAndWritesUnchangedDataWhenNotResizing)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString target = dir.filePath("Video_20260307-090503.mp4");
+    {
+        QFile existing(target);
+        ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
+        existing.write("someone else's file");
+    }
+    QFile source(dir.filePath("output.mp4"));
+    ASSERT_TRUE(source.open(QIODevice::WriteOnly));
+    source.write("recorded bytes");
+    source.close();
+
+    const auto copied = saveCapturedFileNow(CapturedFile{source.fileName(), {}}, target, false, 0, 0);
+    ASSERT_TRUE(copied.has_value());
+    EXPECT_EQ(*copied, dir.filePath("Video_20260307-090503-2.mp4"));
+    EXPECT_EQ(readAll(*copied), "recorded bytes");
+    EXPECT_EQ(readAll(target), "someone else's file");
+
+    const auto written = saveCapturedFileNow(CapturedFile{QString(), "raw bytes"}, target, false, 0, 0);
+    ASSERT_TRUE(written.has_value());
+    EXPECT_EQ(*written, dir.filePath("Video_20260307-090503-3.mp4"));
+    EXPECT_EQ(readAll(*written), "raw bytes");
+}
+
+TEST(SaveCapturedFile, FailuresAnswerNoneAndLeaveNoFile)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    // Bytes that are no image.
+    EXPECT_EQ(saveCapturedFileNow(CapturedFile{QString(), "not an image"}, dir.filePath("a.png"), true, 0, 0),
+              std::nullopt);
+    // Nothing delivered.
+    EXPECT_EQ(saveCapturedFileNow(CapturedFile{}, dir.filePath("b.png"), true, 0, 0), std::nullopt);
+    // A folder that cannot be created: a file stands where it belongs.
+    QFile blocker(dir.filePath("blocked"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    EXPECT_EQ(saveCapturedFileNow(CapturedFile{QString(), "bytes"}, dir.filePath("blocked/c.png"), false, 0, 0),
+              std::nullopt);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"blocked"});
+}
+
+} // namespace
