@@ -92,7 +92,10 @@ QCoro::Task<bool> DeviceController::takePicture(QString path)
 {
     // The session outlives its controllers: nothing of `this` is needed after the wait.
     CameraSession &session = service_.cameraSession();
-    const QSize target = cameraResolutionSize(session.cameraResolution());
+    const std::optional<CameraResolution> chosen = chosenResolution_ ? chosenResolution_() : std::nullopt;
+    QSize target = chosen ? cameraResolutionSize(*chosen) : QSize();
+    if (target.width() < 1 || target.height() < 1)
+        target = cameraResolutionSize(session.cameraResolution());
     try {
         const std::optional<QString> file = co_await session.takePicture(std::move(path), target.width(), target.height());
         appLog(QStringLiteral("Picture taken: %1 (%2x%3)")
@@ -169,8 +172,11 @@ void DevicesManager::setCurrentRecord(RecordResolution record)
 DeviceController &DevicesManager::ensureController(const UsbDevice &device)
 {
     auto it = controllers_.find(device.deviceId);
-    if (it == controllers_.end())
+    if (it == controllers_.end()) {
         it = controllers_.emplace(device.deviceId, std::make_unique<DeviceController>(device, service_)).first;
+        // The manager owns its controllers, so it outlives this lookup.
+        it->second->setChosenResolution([this, id = device.deviceId] { return cameraResolutionFor(id); });
+    }
     return *it->second;
 }
 

@@ -47,8 +47,14 @@ public:
     // another device holds it) and the camera identifier.
     void dropCamera();
     // Takes a still photo into `path` (or the next free name beside it), fitted to the
-    // camera resolution chosen for the device; true when a file was written. Never throws.
+    // camera resolution chosen for the device when one with a size is chosen, else to
+    // the session's; true when a file was written. Never throws.
     QCoro::Task<bool> takePicture(QString path);
+    // Where the camera resolution chosen for this device is read (the manager's map).
+    void setChosenResolution(std::function<std::optional<CameraResolution>()> chosen)
+    {
+        chosenResolution_ = std::move(chosen);
+    }
 
 Q_SIGNALS:
     void cameraIdChanged();
@@ -59,6 +65,7 @@ private:
     const UsbDevice device_;
     UsbDeviceService &service_;
     QString cameraId_;
+    std::function<std::optional<CameraResolution>()> chosenResolution_;
 };
 
 // The application's device service: the list of USB cameras, the selection, one

@@ -424,10 +424,18 @@ TEST_F(DevicesManagerTest, APhotoIsFittedToTheCameraResolutionAndNeverReplacesAF
     EXPECT_TRUE(take());
     EXPECT_EQ(QImageReader(folder.path() + "/Photo_20260307-090503-2.png").size(), QSize(1280, 720));
 
+    // A resolution chosen for the device wins over the session's; `max` (no size) does not.
+    manager.setCameraResolutionFor("7531-257", CameraResolution::square640);
+    EXPECT_TRUE(take());
+    EXPECT_EQ(QImageReader(folder.path() + "/Photo_20260307-090503-3.png").size(), QSize(640, 360));
+    manager.setCameraResolutionFor("7531-257", CameraResolution::max);
+    EXPECT_TRUE(take());
+    EXPECT_EQ(QImageReader(folder.path() + "/Photo_20260307-090503-4.png").size(), QSize(1280, 720));
+
     // The camera's error: no file.
     preview->picture = {};
     EXPECT_FALSE(take());
-    EXPECT_FALSE(QFileInfo::exists(folder.path() + "/Photo_20260307-090503-3.png"));
+    EXPECT_FALSE(QFileInfo::exists(folder.path() + "/Photo_20260307-090503-5.png"));
 }
 
 TEST(DevicesStartOrderTest, TheFirstReportedCameraIsSelectedAndTheListKeepsReportOrder)
