@@ -3,6 +3,7 @@
 // QML names of the C++ types of the subsystem libraries. The types stay free of QML
 // macros so that the libraries build and test without the QML module.
 
+#include "capture/home_controller.h"
 #include "core/app_shell.h"
 #include "core/design_canvas.h"
 #include "core/landing_controller.h"
@@ -117,6 +118,13 @@ public:
     {
         return vidora::DeviceServices::createCameraSession(e, j);
     }
+};
+
+// The home page's controller (photo delay, countdown and photo so far).
+struct HomeControllerForeign {
+    Q_GADGET
+    QML_FOREIGN(vidora::HomeController)
+    QML_NAMED_ELEMENT(HomeController)
 };
 
 struct LandingControllerForeign {

@@ -1,0 +1,221 @@
+// The home controller's photo: the delay options, the countdown on a short tick, the
+// one guard against a second photo, and the notification before the album thumbnail.
+#include "event_loop.h"
+#include "fake_camera.h"
+
+#include "capture/home_controller.h"
+#include "channel/binary_messenger.h"
+#include "channel/method_channel.h"
+#include "core/overlay_service.h"
+#include "devices/camera_session.h"
+#include "devices/devices_manager.h"
+#include "devices/usb_device_channel.h"
+#include "devices/usb_device_service.h"
+#include "platform/camera/tiff_writer.h"
+
+#include <QDir>
+#include <QImage>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace vidora;
+using vidora::test::spinUntil;
+
+namespace {
+
+using channel::StringMap;
+using channel::ValueList;
+
+constexpr int kTickMs = 20;
+
+class HomeControllerTest : public ::testing::Test
+{
+protected:
+    HomeControllerTest()
+        : native(messengers.nativeEnd(), QStringLiteral("portwatch"))
+        , client(messengers.applicationEnd())
+        , service(client)
+        , manager(service)
+    {
+        native.setMethodCallHandler([](const channel::MethodCall &call, channel::MethodResult result) {
+            if (call.method == "getInsertedUsbDevices")
+                result.success(ValueList{StringMap{{"deviceId", "7531-257"}, {"vendorId", 7531}, {"productId", 257},
+                                                   {"productName", "Camera 1"}, {"deviceType", "camera"}}});
+            else
+                result.success(true);
+        });
+        backend.devices = {{QStringLiteral("vcam:1D6B:0101"), QStringLiteral("Camera 1"), {}}};
+        service.cameraSession().setBackend(&backend);
+        service.cameraSession().setSleeper([](int) -> QCoro::Task<> { co_return; });
+        manager.setSleeper([](int) -> QCoro::Task<> { co_return; });
+        manager.setCaptureFolderProvider([this] { return folder.path() + "/Vidora/"; });
+        manager.setLatestMediaFinder([this](QString) -> QCoro::Task<std::optional<QVariantMap>> {
+            // What the user saw when the album thumbnail was refreshed.
+            notificationsAtRefresh.push_back(overlay.notifications()->texts());
+            co_return std::nullopt;
+        });
+        OverlayService::setInstance(&overlay);
+        home.setDevicesManager(&manager);
+        home.setDelayTickMs(kTickMs);
+    }
+    ~HomeControllerTest() override
+    {
+        spinUntil([] { return false; }, 100);
+        OverlayService::setInstance(nullptr);
+    }
+
+    // The camera selected and streaming, its photos 1920 x 1080.
+    void selectCamera()
+    {
+        manager.onInit();
+        ASSERT_TRUE(spinUntil([&] { return !manager.currentCameraId().isEmpty(); }));
+        ASSERT_TRUE(spinUntil([&] { return !manager.saveDirectory().isEmpty(); }));
+        preview = backend.makeCamera(manager.currentCameraId());
+        QImage frame(1920, 1080, QImage::Format_RGB888);
+        frame.fill(Qt::darkCyan);
+        preview->picture = {camera::encodeRgbTiff(frame.constBits(), 1920, 1080, int(frame.bytesPerLine())),
+                            frame.size(), {}};
+        service.cameraSession().previewInitialised(manager.currentCameraId(), preview.get(), frame.size());
+        home.setHasCamera(true);
+    }
+    int photos() const
+    {
+        return int(QDir(folder.path() + "/Vidora").entryList({"Photo_*.png"}, QDir::Files).size());
+    }
+
+    QTemporaryDir folder;
+    channel::MessengerPair messengers;
+    channel::MethodChannel native;
+    UsbDeviceChannel client;
+    UsbDeviceService service;
+    DevicesManager manager;
+    test::FakeCameraBackend backend;
+    std::unique_ptr<test::FakeCamera> preview;
+    OverlayService overlay;
+    std::vector<QStringList> notificationsAtRefresh;
+    HomeController home;
+};
+
+TEST(DelayOptions, CycleOffTwoFiveTenAndBack)
+{
+    HomeController home;
+    QStringList icons;
+    std::vector<int> seconds;
+    for (int i = 0; i < 5; ++i) {
+        icons << home.delayIcon();
+        seconds.push_back(delaySeconds(home.delayOption()));
+        home.cycleDelay();
+    }
+    EXPECT_EQ(seconds, (std::vector<int>{0, 2, 5, 10, 0}));
+    EXPECT_EQ(icons, (QStringList{"assets/png/common/ic_delay_close.png", "assets/png/common/ic_delay_2s.png",
+                                  "assets/png/common/ic_delay_5s.png", "assets/png/common/ic_delay_10s.png",
+                                  "assets/png/common/ic_delay_close.png"}));
+}
+
+TEST_F(HomeControllerTest, WithoutACameraThePhotoButtonWarns)
+{
+    home.requestPhoto();
+    EXPECT_EQ(overlay.notifications()->texts(), QStringList{"LanguageIntl.deviceNotConnected"});
+    EXPECT_EQ(home.delayRemaining(), 0);
+}
+
+TEST_F(HomeControllerTest, NoDelayTakesThePhotoAtOnceAndNotifiesBeforeTheThumbnail)
+{
+    selectCamera();
+    notificationsAtRefresh.clear();
+    home.requestPhoto();
+    EXPECT_EQ(home.delayRemaining(), 0);
+    ASSERT_TRUE(spinUntil([&] { return !notificationsAtRefresh.empty(); }));
+    EXPECT_EQ(photos(), 1);
+    EXPECT_EQ(notificationsAtRefresh.front(), QStringList{"LanguageIntl.success"});
+}
+
+struct CountdownCase {
+    const char *name;
+    int presses; // of the delay button
+    int seconds;
+};
+
+class Countdown : public HomeControllerTest, public ::testing::WithParamInterface<CountdownCase>
+{
+};
+
+TEST_P(Countdown, CountsDownToTheShotThenTakesOnePhoto)
+{
+    selectCamera();
+    for (int i = 0; i < GetParam().presses; ++i)
+        home.cycleDelay();
+    std::vector<int> shown;
+    QObject::connect(&home, &HomeController::delayRemainingChanged, [&] { shown.push_back(home.delayRemaining()); });
+    home.requestPhoto();
+    ASSERT_TRUE(spinUntil([&] { return photos() == 1; }));
+    std::vector<int> expected;
+    for (int s = GetParam().seconds; s >= 0; --s)
+        expected.push_back(s);
+    EXPECT_EQ(shown, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Delays, Countdown,
+                         ::testing::Values(CountdownCase{"Two", 1, 2}, CountdownCase{"Five", 2, 5},
+                                           CountdownCase{"Ten", 3, 10}),
+                         [](const ::testing::TestParamInfo<CountdownCase> &param) {
+                             return std::string(param.param.name);
+                         });
+
+TEST_F(HomeControllerTest, ASecondPressRestartsTheCountdown)
+{
+    selectCamera();
+    home.cycleDelay(); // 2 s
+    home.requestPhoto();
+    ASSERT_TRUE(spinUntil([&] { return home.delayRemaining() == 1; }));
+    home.requestPhoto();
+    EXPECT_EQ(home.delayRemaining(), 2);
+    ASSERT_TRUE(spinUntil([&] { return photos() == 1; }));
+    spinUntil([] { return false; }, 5 * kTickMs);
+    EXPECT_EQ(photos(), 1);
+}
+
+TEST_F(HomeControllerTest, ARecordingSkipsTheDelay)
+{
+    selectCamera();
+    home.cycleDelay();
+    home.cycleDelay(); // 5 s
+    home.setRecording(true);
+    home.requestPhoto();
+    EXPECT_EQ(home.delayRemaining(), 0);
+    ASSERT_TRUE(spinUntil([&] { return photos() == 1; }));
+}
+
+TEST_F(HomeControllerTest, ADoubleTapGivesOnePhoto)
+{
+    selectCamera();
+    home.requestPhoto();
+    home.requestPhoto();
+    ASSERT_TRUE(spinUntil([&] { return notificationsAtRefresh.size() >= 2; }));
+    spinUntil([] { return false; }, 100);
+    // One photo and one notification: the second tap was dropped, not queued.
+    EXPECT_EQ(photos(), 1);
+    EXPECT_EQ(overlay.notifications()->texts(), QStringList{"LanguageIntl.success"});
+}
+
+TEST_F(HomeControllerTest, ACameraErrorIsAFailureAndTheDeviceGoingAwayResetsTheDelay)
+{
+    selectCamera();
+    preview->picture = {};
+    home.requestPhoto();
+    ASSERT_TRUE(spinUntil([&] { return !overlay.notifications()->texts().isEmpty(); }));
+    EXPECT_EQ(overlay.notifications()->texts(), QStringList{"LanguageIntl.fail"});
+
+    home.cycleDelay();
+    home.requestPhoto();
+    ASSERT_EQ(home.delayRemaining(), 2);
+    home.resetDelay();
+    EXPECT_EQ(home.delayRemaining(), 0);
+    EXPECT_EQ(home.delayOption(), 0);
+    spinUntil([] { return false; }, 4 * kTickMs);
+    EXPECT_EQ(photos(), 0);
+}
+
+} // namespace
