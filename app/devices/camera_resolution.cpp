@@ -1,5 +1,8 @@
 #include "camera_resolution.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace vidora {
 
 namespace {
@@ -91,6 +94,62 @@ QString recordResolutionLabel(RecordResolution resolution)
 QString textForm(RecordResolution resolution)
 {
     return QStringLiteral("RecordResolution.") + QLatin1String(recordRow(resolution).name);
+}
+
+AspectClass aspectClassOf(double width, double height)
+{
+    if (width <= 0 || height <= 0)
+        return AspectClass::other;
+    const double ratio = width / height;
+    if (std::abs(ratio - 1.0) < 0.05)
+        return AspectClass::square;
+    if (std::abs(ratio - 16.0 / 9.0) < 0.05)
+        return AspectClass::wide;
+    if (std::abs(ratio - 4.0 / 3.0) < 0.05)
+        return AspectClass::fourThree;
+    return AspectClass::other;
+}
+
+std::optional<RecordResolution> defaultRecordFor(QSize frame)
+{
+    if (frame.width() <= 0 || frame.height() <= 0)
+        return std::nullopt;
+    switch (aspectClassOf(frame.width(), frame.height())) {
+    case AspectClass::square: return RecordResolution::square1080;
+    case AspectClass::wide: return RecordResolution::p720;
+    case AspectClass::fourThree: return RecordResolution::p1024x768;
+    case AspectClass::other: break;
+    }
+    return RecordResolution::p720;
+}
+
+QList<CameraResolution> supportedResolutionsFor(QSize frame, const QList<QSize> &modes)
+{
+    constexpr CameraResolution all[] = {CameraResolution::low,       CameraResolution::medium,
+                                        CameraResolution::high,      CameraResolution::fullHD,
+                                        CameraResolution::ultraHD,   CameraResolution::square640,
+                                        CameraResolution::square720, CameraResolution::square1080};
+    QList<CameraResolution> offered;
+    const bool known = frame.width() >= 1 && frame.height() >= 1;
+    const double frameRatio = known ? double(frame.width()) / frame.height() : 0.0;
+    for (CameraResolution resolution : all) {
+        const QSize size = cameraResolutionSize(resolution);
+        const double ratio = double(size.width()) / size.height();
+        if (known && std::abs(ratio - frameRatio) >= 0.05)
+            continue;
+        if (known && !modes.isEmpty()) {
+            // The largest mode of this ratio bounds what the camera can deliver.
+            qint64 largest = 0;
+            for (const QSize &mode : modes) {
+                if (mode.height() > 0 && std::abs(double(mode.width()) / mode.height() - ratio) < 0.05)
+                    largest = std::max(largest, qint64(mode.width()) * mode.height());
+            }
+            if (qint64(size.width()) * size.height() > largest)
+                continue;
+        }
+        offered.append(resolution);
+    }
+    return offered;
 }
 
 } // namespace vidora

@@ -2,8 +2,11 @@
 
 #include "platform/camera/camera_types.h"
 
+#include <QList>
 #include <QSize>
 #include <QString>
+
+#include <optional>
 
 namespace vidora {
 
@@ -28,5 +31,20 @@ QString recordResolutionAspect(RecordResolution resolution);
 // "1280P 16:9 30fps".
 QString recordResolutionLabel(RecordResolution resolution);
 QString textForm(RecordResolution resolution);
+
+// Aspect classes of a width / height ratio, each a band of 0.05 around 1, 16:9 and 4:3
+// (the bands do not overlap).
+enum class AspectClass { square, wide, fourThree, other };
+AspectClass aspectClassOf(double width, double height);
+
+// The record resolution that suits a frame size: square -> square1080, 16:9 -> p720,
+// 4:3 -> p1024x768, anything else -> p720. None for an unknown size (0 or less).
+std::optional<RecordResolution> defaultRecordFor(QSize frame);
+
+// The camera resolutions offered for a camera: all but `max` while the frame size is
+// unknown; otherwise those whose ratio is within 0.05 of the frame's. When the camera's
+// modes are known, a size larger than its largest mode of that ratio is left out (a
+// 720p webcam is never offered 3840 x 2160). In declaration order.
+QList<CameraResolution> supportedResolutionsFor(QSize frame, const QList<QSize> &modes);
 
 } // namespace vidora

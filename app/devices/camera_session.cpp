@@ -161,6 +161,13 @@ QCoro::Task<std::optional<QString>> CameraSession::convert(const UsbDevice &u)
     setState(state_.copyWith(std::nullopt, u.productName, DeviceStatus::connecting));
 
     const QList<camera::CaptureDeviceInfo> cameras = co_await listWithRetries();
+    // The modes of every listed capture device, for the sizes a camera can be offered.
+    for (const camera::CaptureDeviceInfo &c : cameras) {
+        QList<QSize> sizes;
+        for (const camera::CameraMode &mode : c.modes)
+            sizes.append(mode.size());
+        modeSizes_.insert(c.identifier, sizes);
+    }
 
     const QStringList parts = u.deviceId.split(QLatin1Char('-'));
     if (parts.size() < 2) {
@@ -322,6 +329,10 @@ void CameraSession::setCameraResolution(CameraResolution resolution)
     if (pictureResolution_ != preset) {
         pictureResolution_ = preset;
         Q_EMIT pictureResolutionChanged();
+        // The running camera really switches: the preview is rebuilt under a new key and
+        // opens the camera at the new preset; the frame size it reports then follows.
+        if (controller_)
+            raiseViewGeneration();
     }
     const QSize size = cameraResolutionSize(resolution);
     if (size.width() > 0 && size.height() > 0)

@@ -104,6 +104,8 @@ public:
     CameraResolution cameraResolution() const { return cameraResolution_; }
     const QHash<QString, QString> &cameraIdByUsbDevice() const { return cameraIdByUsbDevice_; }
     const QSet<QString> &usedCameraIds() const { return usedCameraIds_; }
+    // The mode sizes of a capture device as last listed; empty when unknown.
+    QList<QSize> modeSizes(const QString &cameraId) const { return modeSizes_.value(cameraId); }
 
     // Used by recording.
     std::optional<QString> recordingPath;
@@ -129,6 +131,7 @@ private:
     int nativeHeight_ = 0;
     QHash<QString, QString> cameraIdByUsbDevice_;
     QSet<QString> usedCameraIds_;
+    QHash<QString, QList<QSize>> modeSizes_;
     int viewGeneration_ = 0;
     // The camera of the preview view (owned by the view), once its first frame arrived.
     QPointer<camera::CameraController> controller_;

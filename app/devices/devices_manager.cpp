@@ -109,6 +109,58 @@ QCoro::Task<bool> DeviceController::takePicture(QString path)
     }
 }
 
+QList<CameraResolution> DeviceController::supportedResolutions() const
+{
+    const CameraSession &session = service_.cameraSession();
+    return supportedResolutionsFor(QSize(session.nativeWidth(), session.nativeHeight()),
+                                   session.modeSizes(cameraId_));
+}
+
+QCoro::Task<bool> DeviceController::setCurrentResolution(CameraResolution resolution)
+{
+    const auto sleep = [this](int ms) -> QCoro::Task<> {
+        if (sleeper_)
+            return sleeper_(ms);
+        return [](int wait) -> QCoro::Task<> { co_await QCoro::sleepFor(std::chrono::milliseconds(wait)); }(ms);
+    };
+    const QPointer<DeviceController> self(this);
+    if (switching_) {
+        appLog(QStringLiteral("[setCurrentResolution] already switching, waiting..."));
+        for (int poll = 0; poll < 20 && self && self->switching_; ++poll) {
+            QCoro::Task<> waiting = sleep(100);
+            co_await std::move(waiting);
+        }
+        if (!self)
+            co_return false;
+        if (switching_) {
+            appLog(QStringLiteral("[setCurrentResolution] timeout waiting, skipping"));
+            co_return false;
+        }
+    }
+    switching_ = true;
+    CameraSession &session = service_.cameraSession();
+    const auto sizeText = [](CameraResolution r) {
+        const QSize size = cameraResolutionSize(r);
+        return QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
+    };
+    try {
+        appLog(QStringLiteral("[setCurrentResolution] setting resolution: ") + sizeText(resolution));
+        QCoro::Task<> before = sleep(150);
+        co_await std::move(before);
+        session.setCameraResolution(resolution);
+        appLog(QStringLiteral("[setCurrentResolution] done, current: ") + sizeText(session.cameraResolution()));
+        QCoro::Task<> after = sleep(500);
+        co_await std::move(after);
+    } catch (...) {
+        if (self)
+            self->switching_ = false;
+        throw;
+    }
+    if (self)
+        self->switching_ = false;
+    co_return true;
+}
+
 void DeviceController::dropCamera()
 {
     if (cameraId_.isEmpty())
@@ -176,6 +228,7 @@ DeviceController &DevicesManager::ensureController(const UsbDevice &device)
         it = controllers_.emplace(device.deviceId, std::make_unique<DeviceController>(device, service_)).first;
         // The manager owns its controllers, so it outlives this lookup.
         it->second->setChosenResolution([this, id = device.deviceId] { return cameraResolutionFor(id); });
+        it->second->setSleeper([this](int ms) { return sleeper_(ms); });
     }
     return *it->second;
 }

@@ -50,6 +50,18 @@ public:
     // camera resolution chosen for the device when one with a size is chosen, else to
     // the session's; true when a file was written. Never throws.
     QCoro::Task<bool> takePicture(QString path);
+    // The camera resolutions this camera can be switched to (supportedResolutionsFor with
+    // the session's frame size and the capture device's modes).
+    QList<CameraResolution> supportedResolutions() const;
+    // Switches the camera resolution: one switch at a time per device; a switch that
+    // finds another running polls 20 times every 100 ms and is dropped if it still runs.
+    // Waits 150 ms before and 500 ms after the session's switch, so the camera settles.
+    // False when dropped. A failure is passed on, the switching flag cleared.
+    QCoro::Task<bool> setCurrentResolution(CameraResolution resolution);
+    bool isSwitching() const { return switching_; }
+    using Sleeper = std::function<QCoro::Task<>(int milliseconds)>;
+    void setSleeper(Sleeper sleeper) { sleeper_ = std::move(sleeper); }
+
     // Where the camera resolution chosen for this device is read (the manager's map).
     void setChosenResolution(std::function<std::optional<CameraResolution>()> chosen)
     {
@@ -66,6 +78,8 @@ private:
     UsbDeviceService &service_;
     QString cameraId_;
     std::function<std::optional<CameraResolution>()> chosenResolution_;
+    bool switching_ = false;
+    Sleeper sleeper_;
 };
 
 // The application's device service: the list of USB cameras, the selection, one

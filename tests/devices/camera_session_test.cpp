@@ -3,6 +3,7 @@
 
 #include "devices/camera_session.h"
 #include "devices/usb_device.h"
+#include "platform/camera/virtual_cameras.h"
 
 #include <gtest/gtest.h>
 
@@ -133,6 +134,54 @@ TEST_F(CameraSessionTest, ReleaseForgetsTheMappingAndRaisesTheViewGeneration)
     EXPECT_EQ(session.controller(), nullptr);
     EXPECT_TRUE(session.usedCameraIds().isEmpty());
     EXPECT_NE(session.previewKey(id), keyBefore);
+}
+
+TEST(AspectClasses, BandsOfFiveHundredthsAroundSquareWideAndFourThree)
+{
+    const struct {
+        double width, height;
+        AspectClass expected;
+    } cases[] = {{1.33, 1, AspectClass::fourThree}, {1.40, 1, AspectClass::other},  {1024, 768, AspectClass::fourThree},
+                 {1920, 1080, AspectClass::wide},   {1.80, 1, AspectClass::wide},    {1080, 1080, AspectClass::square},
+                 {1.04, 1, AspectClass::square},    {1280, 1024, AspectClass::other}, {0, 0, AspectClass::other}};
+    for (const auto &c : cases)
+        EXPECT_EQ(aspectClassOf(c.width, c.height), c.expected) << c.width << "x" << c.height;
+}
+
+TEST(DefaultRecord, FollowsTheFramesAspect)
+{
+    EXPECT_EQ(defaultRecordFor({1920, 1080}), RecordResolution::p720);
+    EXPECT_EQ(defaultRecordFor({1024, 768}), RecordResolution::p1024x768);
+    EXPECT_EQ(defaultRecordFor({1080, 1080}), RecordResolution::square1080);
+    EXPECT_EQ(defaultRecordFor({1280, 1024}), RecordResolution::p720); // 1.25: no class
+    EXPECT_EQ(defaultRecordFor({0, 720}), std::nullopt);
+}
+
+QList<QSize> modeSizesOf(int virtualCamera)
+{
+    QList<QSize> sizes;
+    for (const camera::CameraMode &mode : camera::VirtualCameras::modes(virtualCamera))
+        sizes.append(mode.size());
+    return sizes;
+}
+
+TEST(SupportedResolutions, ByTheFramesRatioAndNoLargerThanTheCamerasModes)
+{
+    using R = CameraResolution;
+    // Frame size unknown: every value but max.
+    EXPECT_EQ(supportedResolutionsFor({0, 0}, {}),
+              (QList<R>{R::low, R::medium, R::high, R::fullHD, R::ultraHD, R::square640, R::square720, R::square1080}));
+    // Modes unknown: by ratio alone.
+    EXPECT_EQ(supportedResolutionsFor({1920, 1080}, {}), (QList<R>{R::high, R::fullHD, R::ultraHD}));
+    EXPECT_EQ(supportedResolutionsFor({1024, 768}, {}), (QList<R>{R::low, R::medium}));
+    EXPECT_EQ(supportedResolutionsFor({1080, 1080}, {}), (QList<R>{R::square640, R::square720, R::square1080}));
+    // The simulated cameras' modes: the 16:9 one goes up to 1920 x 1080, not 3840 x 2160.
+    EXPECT_EQ(supportedResolutionsFor({1920, 1080}, modeSizesOf(1)), (QList<R>{R::high, R::fullHD}));
+    EXPECT_EQ(supportedResolutionsFor({1024, 768}, modeSizesOf(2)), (QList<R>{R::low, R::medium}));
+    EXPECT_EQ(supportedResolutionsFor({1080, 1080}, modeSizesOf(3)),
+              (QList<R>{R::square640, R::square720, R::square1080}));
+    // A 720p webcam is offered nothing above 1280 x 720.
+    EXPECT_EQ(supportedResolutionsFor({1280, 720}, {{640, 480}, {1280, 720}}), (QList<R>{R::high}));
 }
 
 TEST(CameraResolution, PresetsAndSizes)

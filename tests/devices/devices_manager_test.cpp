@@ -22,6 +22,7 @@
 #include <QWindow>
 
 #include <qcoro/qcorosignal.h>
+#include <qcoro/qcorotimer.h>
 
 #include <memory>
 
@@ -436,6 +437,90 @@ TEST_F(DevicesManagerTest, APhotoIsFittedToTheCameraResolutionAndNeverReplacesAF
     preview->picture = {};
     EXPECT_FALSE(take());
     EXPECT_FALSE(QFileInfo::exists(folder.path() + "/Photo_20260307-090503-5.png"));
+}
+
+// Sleeps of a switch: polls and settling waits run on real timers at a tenth of their
+// length, and the settling wait after the session's switch can be held open.
+struct SwitchWaits {
+    std::vector<int> asked;
+    std::shared_ptr<test::Gate> holdAfter;
+    DeviceController::Sleeper sleeper()
+    {
+        return [this](int ms) -> QCoro::Task<> {
+            asked.push_back(ms);
+            if (ms == 500 && holdAfter) {
+                const std::shared_ptr<test::Gate> gate = holdAfter;
+                co_await qCoro(gate.get(), &test::Gate::opened);
+            } else {
+                co_await QCoro::sleepFor(std::chrono::milliseconds(std::max(1, ms / 10)));
+            }
+        };
+    }
+    int polls() const { return int(std::count(asked.begin(), asked.end(), 100)); }
+};
+
+TEST_F(DevicesManagerTest, SwitchesOfOneDeviceRunInTurnAndAStuckOneDropsTheNext)
+{
+    plug({1});
+    manager.onInit();
+    ASSERT_TRUE(settledOn("7531-257"));
+    DeviceController &controller = manager.controllerFor("7531-257");
+    SwitchWaits waits;
+    controller.setSleeper(waits.sleeper());
+    const auto start = [&](CameraResolution r, std::optional<bool> &done) {
+        [](DeviceController &c, CameraResolution res, std::optional<bool> &out) -> QCoro::Task<> {
+            out = co_await c.setCurrentResolution(res);
+        }(controller, r, done);
+    };
+
+    // Two switches one after the other: the second waits for the first, then runs.
+    std::optional<bool> first, second;
+    start(CameraResolution::fullHD, first);
+    ASSERT_TRUE(controller.isSwitching());
+    spinUntil([] { return false; }, 5); // 50 ms, scaled
+    ASSERT_TRUE(controller.isSwitching());
+    start(CameraResolution::square1080, second);
+    ASSERT_TRUE(spinUntil([&] { return first && second; }));
+    EXPECT_TRUE(*first);
+    EXPECT_TRUE(*second);
+    EXPECT_GE(waits.polls(), 1);
+    EXPECT_EQ(service.cameraSession().cameraResolution(), CameraResolution::square1080);
+    EXPECT_EQ(service.cameraSession().nativeWidth(), 1080);
+    EXPECT_FALSE(controller.isSwitching());
+
+    // A switch that never settles: the next one polls 20 times and is dropped.
+    waits.asked.clear();
+    waits.holdAfter = std::make_shared<test::Gate>();
+    std::optional<bool> stuck, dropped;
+    start(CameraResolution::high, stuck);
+    ASSERT_TRUE(spinUntil([&] { return service.cameraSession().cameraResolution() == CameraResolution::high; }));
+    start(CameraResolution::ultraHD, dropped);
+    ASSERT_TRUE(spinUntil([&] { return dropped.has_value(); }));
+    EXPECT_FALSE(*dropped);
+    EXPECT_EQ(waits.polls(), 20);
+    EXPECT_EQ(service.cameraSession().cameraResolution(), CameraResolution::high);
+    waits.holdAfter->open();
+    ASSERT_TRUE(spinUntil([&] { return stuck.has_value(); }));
+    EXPECT_TRUE(*stuck);
+    EXPECT_FALSE(controller.isSwitching());
+}
+
+TEST_F(DevicesManagerTest, ASwitchReopensThePreviewAtTheNewPreset)
+{
+    plug({1});
+    manager.onInit();
+    ASSERT_TRUE(settledOn("7531-257"));
+    const auto preview = backend.makeCamera(manager.currentCameraId());
+    CameraSession &session = service.cameraSession();
+    session.previewInitialised(manager.currentCameraId(), preview.get(), QSize(1280, 720));
+    const int generation = session.viewGeneration();
+    session.setCameraResolution(CameraResolution::fullHD);
+    EXPECT_EQ(session.pictureResolution(), camera::PictureResolution::VeryHigh);
+    EXPECT_EQ(session.viewGeneration(), generation + 1);
+    EXPECT_EQ(QSize(session.nativeWidth(), session.nativeHeight()), QSize(1920, 1080));
+    // The same preset again changes nothing.
+    session.setCameraResolution(CameraResolution::fullHD);
+    EXPECT_EQ(session.viewGeneration(), generation + 1);
 }
 
 TEST(DevicesStartOrderTest, TheFirstReportedCameraIsSelectedAndTheListKeepsReportOrder)
