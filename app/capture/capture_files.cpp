@@ -15,6 +15,7 @@
 
 #include <qcoro/qcorofuture.h>
 
+#include <functional>
 #include <stdexcept>
 
 namespace vidora::capture {
@@ -56,14 +57,19 @@ QByteArray encodeFor(const QImage &image, const QString &path)
 
 } // namespace
 
-QString writeNewFile(const QString &path, const QByteArray &data)
+namespace {
+
+// Fills a temporary file beside `path` through `fill`, then renames it to `path` or the
+// next free name beside it.
+QString placeNewFile(const QString &path, const std::function<void(QTemporaryFile &)> &fill)
 {
     const QFileInfo target(path);
     QTemporaryFile temporary(target.absolutePath() + QStringLiteral("/.") + target.fileName() +
                              QStringLiteral(".XXXXXX"));
     if (!temporary.open())
         throw failure(QStringLiteral("cannot create a file in %1: %2").arg(target.absolutePath(), temporary.errorString()));
-    if (temporary.write(data) != data.size() || !temporary.flush())
+    fill(temporary);
+    if (!temporary.flush())
         throw failure(QStringLiteral("cannot write %1: %2").arg(temporary.fileName(), temporary.errorString()));
     temporary.close();
     // QFile::rename never replaces an existing file: a name taken meanwhile is
@@ -78,6 +84,33 @@ QString writeNewFile(const QString &path, const QByteArray &data)
             throw failure(QStringLiteral("cannot move the file to %1").arg(candidate));
     }
     throw failure(QStringLiteral("no free name for %1").arg(path));
+}
+
+// A copy of `source` (a recording can be gigabytes: copied in pieces, never read whole).
+QString copyNewFile(const QString &source, const QString &path)
+{
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly))
+        throw failure(QStringLiteral("cannot read %1: %2").arg(source, in.errorString()));
+    return placeNewFile(path, [&in](QTemporaryFile &out) {
+        QByteArray piece;
+        while (!(piece = in.read(1 << 20)).isEmpty()) {
+            if (out.write(piece) != piece.size())
+                throw failure(QStringLiteral("cannot write %1: %2").arg(out.fileName(), out.errorString()));
+        }
+        if (in.error() != QFileDevice::NoError)
+            throw failure(QStringLiteral("cannot read %1: %2").arg(in.fileName(), in.errorString()));
+    });
+}
+
+} // namespace
+
+QString writeNewFile(const QString &path, const QByteArray &data)
+{
+    return placeNewFile(path, [&data](QTemporaryFile &out) {
+        if (out.write(data) != data.size())
+            throw failure(QStringLiteral("cannot write %1: %2").arg(out.fileName(), out.errorString()));
+    });
 }
 
 QString fitImageToTarget(const QImage &image, const QString &path, int width, int height)
@@ -99,7 +132,7 @@ std::optional<QString> saveCapturedFileNow(const CapturedFile &file, const QStri
             throw failure(QStringLiteral("cannot create the folder ") + folder);
         if (!file.path.isEmpty()) {
             if (!resize)
-                return writeNewFile(path, readFile(file.path));
+                return copyNewFile(file.path, path);
             const QByteArray bytes = readFile(file.path);
             const QImage image = decodeImage(bytes);
             if (image.isNull()) {
@@ -110,7 +143,7 @@ std::optional<QString> saveCapturedFileNow(const CapturedFile &file, const QStri
                 return fitImageToTarget(image, path, width, height);
             } catch (const std::exception &e) {
                 appLog(QStringLiteral("Error processing image file: ") + QString::fromUtf8(e.what()));
-                return writeNewFile(path, bytes);
+                return copyNewFile(file.path, path);
             }
         }
         if (!file.bytes.isEmpty()) {
