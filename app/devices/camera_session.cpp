@@ -328,11 +328,9 @@ void CameraSession::setCameraResolution(CameraResolution resolution)
     const camera::PictureResolution preset = pictureResolutionFor(resolution);
     if (pictureResolution_ != preset) {
         pictureResolution_ = preset;
+        // The preview opens its camera again at the new preset (CameraView follows its
+        // preset), and the frame size it then reports becomes the native size.
         Q_EMIT pictureResolutionChanged();
-        // The running camera really switches: the preview is rebuilt under a new key and
-        // opens the camera at the new preset; the frame size it reports then follows.
-        if (controller_)
-            raiseViewGeneration();
     }
     const QSize size = cameraResolutionSize(resolution);
     if (size.width() > 0 && size.height() > 0)

@@ -1,9 +1,11 @@
 // CameraPreview.qml on the offscreen platform with a virtual camera: the loading area
 // until the first frame, the initialised report, frames reaching the VideoOutput.
 
+#include "devices/camera_session.h"
 #include "platform/camera/camera_backend.h"
 #include "platform/camera/virtual_cameras.h"
 
+#include <QPointer>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -57,6 +59,70 @@ TEST(CameraPreviewView, LoadsThenShowsFramesOfTheCamera)
     EXPECT_FALSE(loadingArea->isVisible());
     EXPECT_TRUE(output->isVisible());
     EXPECT_EQ(frameSize, QSize(1280, 720));
+    CameraBackend::install(nullptr);
+}
+
+// The home screen's arrangement: one preview per view generation of the session, opened
+// at the session's preset and reporting its first frame to the session. A new camera
+// resolution switches the running camera: a new preview opens it at the new preset and
+// the session hears the size it now delivers.
+TEST(CameraPreviewView, ASwitchOfResolutionReopensTheRunningCameraAtTheNewPreset)
+{
+    CameraBackend::install(createGStreamerCameraBackend());
+    VirtualCameras::setCount(1);
+    vidora::CameraSession session;
+    QQuickWindow window;
+    window.resize(640, 480);
+    QQmlEngine engine;
+    engine.addImportPath(QStringLiteral("qrc:/"));
+    QQmlComponent component(&engine);
+    component.setData(QByteArrayLiteral(R"(import QtQuick
+import Vidora
+Item {
+    width: 640; height: 480
+    property var session
+    property string cameraId
+    Repeater {
+        model: session ? [session.viewGeneration] : []
+        delegate: CameraPreview {
+            width: 640; height: 480
+            deviceId: cameraId
+            pictureResolution: session.pictureResolution
+            active: true
+            onCameraInitialised: function(controller, nativeSize) {
+                session.previewInitialised(deviceId, controller, nativeSize)
+            }
+        }
+    }
+})"),
+                      QUrl(QStringLiteral("qrc:/test/SessionPreviewHost.qml")));
+    QObject *object = component.beginCreate(engine.rootContext());
+    ASSERT_TRUE(object) << component.errorString().toStdString();
+    std::unique_ptr<QQuickItem> host(qobject_cast<QQuickItem *>(object));
+    host->setProperty("cameraId", VirtualCameras::identity(1).identifier);
+    host->setProperty("session", QVariant::fromValue(static_cast<QObject *>(&session)));
+    component.completeCreate();
+    host->setParentItem(window.contentItem());
+    window.show();
+
+    const auto streamsAt = [&](QSize size) {
+        return QTest::qWaitFor(
+            [&] {
+                const CameraController *camera = session.controller();
+                return camera && camera->isInitialised() && camera->mode().size() == size;
+            },
+            20000);
+    };
+    ASSERT_TRUE(streamsAt(QSize(1280, 720)));
+    const QPointer<CameraController> first = session.controller();
+
+    session.setCameraResolution(vidora::CameraResolution::fullHD);
+    ASSERT_TRUE(streamsAt(QSize(1920, 1080)));
+    EXPECT_NE(session.controller(), first.data());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return first.isNull(); }, 5000)); // the old camera was closed
+    EXPECT_EQ(QSize(session.nativeWidth(), session.nativeHeight()), QSize(1920, 1080));
+
+    host.reset();
     CameraBackend::install(nullptr);
 }
 

@@ -505,24 +505,6 @@ TEST_F(DevicesManagerTest, SwitchesOfOneDeviceRunInTurnAndAStuckOneDropsTheNext)
     EXPECT_FALSE(controller.isSwitching());
 }
 
-TEST_F(DevicesManagerTest, ASwitchReopensThePreviewAtTheNewPreset)
-{
-    plug({1});
-    manager.onInit();
-    ASSERT_TRUE(settledOn("7531-257"));
-    const auto preview = backend.makeCamera(manager.currentCameraId());
-    CameraSession &session = service.cameraSession();
-    session.previewInitialised(manager.currentCameraId(), preview.get(), QSize(1280, 720));
-    const int generation = session.viewGeneration();
-    session.setCameraResolution(CameraResolution::fullHD);
-    EXPECT_EQ(session.pictureResolution(), camera::PictureResolution::VeryHigh);
-    EXPECT_EQ(session.viewGeneration(), generation + 1);
-    EXPECT_EQ(QSize(session.nativeWidth(), session.nativeHeight()), QSize(1920, 1080));
-    // The same preset again changes nothing.
-    session.setCameraResolution(CameraResolution::fullHD);
-    EXPECT_EQ(session.viewGeneration(), generation + 1);
-}
-
 TEST(DevicesStartOrderTest, TheFirstReportedCameraIsSelectedAndTheListKeepsReportOrder)
 {
     constexpr int kCameras = 8;
