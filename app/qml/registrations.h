@@ -16,6 +16,7 @@
 #include "devices/devices_manager.h"
 #include "localization/localization.h"
 #include "platform/camera/camera_view.h"
+#include "settings/setting_controller.h"
 
 #include <QtQml/qqml.h>
 
@@ -125,6 +126,13 @@ struct HomeControllerForeign {
     Q_GADGET
     QML_FOREIGN(vidora::HomeController)
     QML_NAMED_ELEMENT(HomeController)
+};
+
+// The settings screen's controller (camera and record resolutions).
+struct SettingControllerForeign {
+    Q_GADGET
+    QML_FOREIGN(vidora::SettingController)
+    QML_NAMED_ELEMENT(SettingController)
 };
 
 struct LandingControllerForeign {

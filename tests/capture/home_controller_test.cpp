@@ -191,10 +191,15 @@ TEST_F(HomeControllerTest, ARecordingSkipsTheDelay)
 TEST_F(HomeControllerTest, ADoubleTapGivesOnePhoto)
 {
     selectCamera();
+    // Log lines go to standard output while the framework log is not routed.
+    ::testing::internal::CaptureStdout();
     home.requestPhoto();
     home.requestPhoto();
-    ASSERT_TRUE(spinUntil([&] { return notificationsAtRefresh.size() >= 2; }));
+    const bool refreshed = spinUntil([&] { return notificationsAtRefresh.size() >= 2; });
     spinUntil([] { return false; }, 100);
+    const std::string log = ::testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(refreshed);
+    EXPECT_NE(log.find("takePhotoAction already in progress, skipping"), std::string::npos);
     // One photo and one notification: the second tap was dropped, not queued.
     EXPECT_EQ(photos(), 1);
     EXPECT_EQ(overlay.notifications()->texts(), QStringList{"LanguageIntl.success"});
