@@ -123,6 +123,28 @@ QString fitImageToTarget(const QImage &image, const QString &path, int width, in
     return writeNewFile(path, encodeFor(fitted, path));
 }
 
+namespace {
+
+// Decodes and fits `bytes` into `path`; when fitting, encoding or writing fails, the
+// data is kept unchanged through `keepUnchanged` (`what` names the source in the log).
+std::optional<QString> fitOrKeep(const QByteArray &bytes, const QString &path, int width, int height,
+                                 const char *what, const std::function<QString()> &keepUnchanged)
+{
+    const QImage image = decodeImage(bytes);
+    if (image.isNull()) {
+        appLog(QStringLiteral("Failed to decode image"));
+        return std::nullopt;
+    }
+    try {
+        return fitImageToTarget(image, path, width, height);
+    } catch (const std::exception &e) {
+        appLog(QStringLiteral("Error processing image %1: ").arg(QLatin1String(what)) + QString::fromUtf8(e.what()));
+        return keepUnchanged();
+    }
+}
+
+} // namespace
+
 std::optional<QString> saveCapturedFileNow(const CapturedFile &file, const QString &path, bool resize, int width,
                                            int height)
 {
@@ -133,33 +155,14 @@ std::optional<QString> saveCapturedFileNow(const CapturedFile &file, const QStri
         if (!file.path.isEmpty()) {
             if (!resize)
                 return copyNewFile(file.path, path);
-            const QByteArray bytes = readFile(file.path);
-            const QImage image = decodeImage(bytes);
-            if (image.isNull()) {
-                appLog(QStringLiteral("Failed to decode image"));
-                return std::nullopt;
-            }
-            try {
-                return fitImageToTarget(image, path, width, height);
-            } catch (const std::exception &e) {
-                appLog(QStringLiteral("Error processing image file: ") + QString::fromUtf8(e.what()));
-                return copyNewFile(file.path, path);
-            }
+            return fitOrKeep(readFile(file.path), path, width, height, "file",
+                             [&] { return copyNewFile(file.path, path); });
         }
         if (!file.bytes.isEmpty()) {
             if (!resize)
                 return writeNewFile(path, file.bytes);
-            const QImage image = decodeImage(file.bytes);
-            if (image.isNull()) {
-                appLog(QStringLiteral("Failed to decode image"));
-                return std::nullopt;
-            }
-            try {
-                return fitImageToTarget(image, path, width, height);
-            } catch (const std::exception &e) {
-                appLog(QStringLiteral("Error processing image bytes: ") + QString::fromUtf8(e.what()));
-                return writeNewFile(path, file.bytes);
-            }
+            return fitOrKeep(file.bytes, path, width, height, "bytes",
+                             [&] { return writeNewFile(path, file.bytes); });
         }
         return std::nullopt;
     } catch (const std::exception &e) {

@@ -1,22 +1,15 @@
 // The home controller's photo: the delay options, the countdown on a short tick, the
 // one guard against a second photo, and the notification before the album thumbnail.
 #include "event_loop.h"
-#include "fake_camera.h"
+#include "one_camera_devices.h"
 
 #include "capture/home_controller.h"
-#include "channel/binary_messenger.h"
-#include "channel/method_channel.h"
 #include "core/overlay_service.h"
-#include "devices/camera_session.h"
-#include "devices/devices_manager.h"
-#include "devices/usb_device_channel.h"
-#include "devices/usb_device_service.h"
 #include "platform/camera/tiff_writer.h"
 
 #include <QDir>
 #include <QImage>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -25,32 +18,13 @@ using vidora::test::spinUntil;
 
 namespace {
 
-using channel::StringMap;
-using channel::ValueList;
-
 constexpr int kTickMs = 20;
 
-class HomeControllerTest : public ::testing::Test
+class HomeControllerTest : public ::testing::Test, protected test::OneCameraDevices
 {
 protected:
     HomeControllerTest()
-        : native(messengers.nativeEnd(), QStringLiteral("portwatch"))
-        , client(messengers.applicationEnd())
-        , service(client)
-        , manager(service)
     {
-        native.setMethodCallHandler([](const channel::MethodCall &call, channel::MethodResult result) {
-            if (call.method == "getInsertedUsbDevices")
-                result.success(ValueList{StringMap{{"deviceId", "7531-257"}, {"vendorId", 7531}, {"productId", 257},
-                                                   {"productName", "Camera 1"}, {"deviceType", "camera"}}});
-            else
-                result.success(true);
-        });
-        backend.devices = {{QStringLiteral("vcam:1D6B:0101"), QStringLiteral("Camera 1"), {}}};
-        service.cameraSession().setBackend(&backend);
-        service.cameraSession().setSleeper([](int) -> QCoro::Task<> { co_return; });
-        manager.setSleeper([](int) -> QCoro::Task<> { co_return; });
-        manager.setCaptureFolderProvider([this] { return folder.path() + "/Vidora/"; });
         manager.setLatestMediaFinder([this](QString) -> QCoro::Task<std::optional<QVariantMap>> {
             // What the user saw when the album thumbnail was refreshed.
             notificationsAtRefresh.push_back(overlay.notifications()->texts());
@@ -85,13 +59,6 @@ protected:
         return int(QDir(folder.path() + "/Vidora").entryList({"Photo_*.png"}, QDir::Files).size());
     }
 
-    QTemporaryDir folder;
-    channel::MessengerPair messengers;
-    channel::MethodChannel native;
-    UsbDeviceChannel client;
-    UsbDeviceService service;
-    DevicesManager manager;
-    test::FakeCameraBackend backend;
     std::unique_ptr<test::FakeCamera> preview;
     OverlayService overlay;
     std::vector<QStringList> notificationsAtRefresh;

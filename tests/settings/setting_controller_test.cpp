@@ -2,17 +2,10 @@
 // checked against the camera's aspect, and the largest camera resolution applied and
 // remembered for a device without a choice.
 #include "event_loop.h"
-#include "fake_camera.h"
+#include "one_camera_devices.h"
 
-#include "channel/binary_messenger.h"
-#include "channel/method_channel.h"
-#include "devices/camera_session.h"
-#include "devices/devices_manager.h"
-#include "devices/usb_device_channel.h"
-#include "devices/usb_device_service.h"
 #include "settings/setting_controller.h"
 
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -21,32 +14,10 @@ using vidora::test::spinUntil;
 
 namespace {
 
-using channel::StringMap;
-using channel::ValueList;
-
-class SettingControllerTest : public ::testing::Test
+class SettingControllerTest : public ::testing::Test, protected test::OneCameraDevices
 {
 protected:
-    SettingControllerTest()
-        : native(messengers.nativeEnd(), QStringLiteral("portwatch"))
-        , client(messengers.applicationEnd())
-        , service(client)
-        , manager(service)
-    {
-        native.setMethodCallHandler([](const channel::MethodCall &call, channel::MethodResult result) {
-            if (call.method == "getInsertedUsbDevices")
-                result.success(ValueList{StringMap{{"deviceId", "7531-257"}, {"vendorId", 7531}, {"productId", 257},
-                                                   {"productName", "Camera 1"}, {"deviceType", "camera"}}});
-            else
-                result.success(true);
-        });
-        backend.devices = {{QStringLiteral("vcam:1D6B:0101"), QStringLiteral("Camera 1"), {}}};
-        service.cameraSession().setBackend(&backend);
-        service.cameraSession().setSleeper([](int) -> QCoro::Task<> { co_return; });
-        manager.setSleeper([](int) -> QCoro::Task<> { co_return; });
-        manager.setCaptureFolderProvider([this] { return folder.path() + "/Vidora/"; });
-        settings.setDevicesManager(&manager);
-    }
+    SettingControllerTest() { settings.setDevicesManager(&manager); }
     ~SettingControllerTest() override { spinUntil([] { return false; }, 100); }
 
     void selectCamera()
@@ -54,15 +25,7 @@ protected:
         manager.onInit();
         ASSERT_TRUE(spinUntil([&] { return !manager.currentCameraId().isEmpty(); }));
     }
-    CameraSession &session() { return service.cameraSession(); }
 
-    QTemporaryDir folder;
-    channel::MessengerPair messengers;
-    channel::MethodChannel native;
-    UsbDeviceChannel client;
-    UsbDeviceService service;
-    DevicesManager manager;
-    test::FakeCameraBackend backend;
     SettingController settings;
 };
 
