@@ -316,6 +316,17 @@ void SettingController::startSwitch(DeviceController &controller, CameraResoluti
     startDetached(switchIgnoringResult(controller.setCurrentResolution(resolution)));
 }
 
+void SettingController::switchBackTo(DeviceController &controller, CameraResolution remembered, const char *step)
+{
+    const CameraSession *s = session();
+    if (!s || cameraResolutionSize(s->cameraResolution()) == cameraResolutionSize(remembered))
+        return;
+    appLog(QStringLiteral("%1 restoring to %2 (current %3)")
+               .arg(QLatin1String(step), sizeText(remembered), sizeText(s->cameraResolution())));
+    setCurrentResolution(remembered);
+    startSwitch(controller, remembered);
+}
+
 void SettingController::restoreDeviceResolution()
 {
     DevicesManager *manager = devicesManager();
@@ -329,12 +340,7 @@ void SettingController::restoreDeviceResolution()
         whenFrameSizeKnown([this] { applyMaxResolution(); });
         return;
     }
-    if (cameraResolutionSize(s->cameraResolution()) == cameraResolutionSize(*remembered))
-        return;
-    appLog(QStringLiteral("[restoreDeviceResolution] restoring to %1 (current %2)")
-               .arg(sizeText(*remembered), sizeText(s->cameraResolution())));
-    setCurrentResolution(*remembered);
-    startSwitch(*controller, *remembered);
+    switchBackTo(*controller, *remembered, "[restoreDeviceResolution]");
 }
 
 void SettingController::restoreDeviceResolutionIfNeeded()
@@ -346,12 +352,8 @@ void SettingController::restoreDeviceResolutionIfNeeded()
     if (!manager || !s || !controller || controller->isSwitching())
         return;
     const std::optional<CameraResolution> remembered = manager->cameraResolutionFor(device->deviceId);
-    if (!remembered || cameraResolutionSize(s->cameraResolution()) == cameraResolutionSize(*remembered))
-        return;
-    appLog(QStringLiteral("[restoreDeviceResolutionIfNeeded] restoring to %1 (current %2)")
-               .arg(sizeText(*remembered), sizeText(s->cameraResolution())));
-    setCurrentResolution(*remembered);
-    startSwitch(*controller, *remembered);
+    if (remembered)
+        switchBackTo(*controller, *remembered, "[restoreDeviceResolutionIfNeeded]");
 }
 
 void SettingController::applyMaxResolution()

@@ -74,6 +74,8 @@ private:
     void whenFrameSizeKnown(std::function<void()> action);
     // Starts a switch of `controller` without waiting for it.
     void startSwitch(DeviceController &controller, CameraResolution resolution);
+    // The remembered resolution put back (logged under `step`) unless the camera has it.
+    void switchBackTo(DeviceController &controller, CameraResolution remembered, const char *step);
 
     QPointer<DevicesManager> manager_;
     std::optional<UsbDevice> usbDevice_;
