@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <memory>
+#include <new>
 
 namespace vidora::camera {
 
@@ -58,7 +59,67 @@ struct TiffClose
 {
     void operator()(TIFF *t) const { TIFFClose(t); }
 };
+
+// Pictures larger than this are refused rather than allocated.
+constexpr quint64 kMaxPixels = 16384ull * 16384ull;
+
 } // namespace
+
+QImage decodeTiff(const QByteArray &bytes)
+{
+    MemoryFile memory{bytes, 0};
+    std::unique_ptr<TIFF, TiffClose> tiff(TIFFClientOpen("capture", "rm", &memory, memRead, memWrite, memSeek,
+                                                         memClose, memSize, memMap, memUnmap));
+    if (!tiff)
+        return {};
+    uint32_t width = 0, height = 0;
+    uint16_t samples = 0, bits = 0, planar = PLANARCONFIG_CONTIG, photometric = 0;
+    TIFFGetField(tiff.get(), TIFFTAG_IMAGEWIDTH, &width);
+    TIFFGetField(tiff.get(), TIFFTAG_IMAGELENGTH, &height);
+    TIFFGetFieldDefaulted(tiff.get(), TIFFTAG_SAMPLESPERPIXEL, &samples);
+    TIFFGetFieldDefaulted(tiff.get(), TIFFTAG_BITSPERSAMPLE, &bits);
+    TIFFGetFieldDefaulted(tiff.get(), TIFFTAG_PLANARCONFIG, &planar);
+    TIFFGetField(tiff.get(), TIFFTAG_PHOTOMETRIC, &photometric);
+    if (width == 0 || height == 0 || quint64(width) * height > kMaxPixels)
+        return {};
+
+    if (samples == 3 && bits == 8 && planar == PLANARCONFIG_CONTIG && photometric == PHOTOMETRIC_RGB &&
+        TIFFScanlineSize(tiff.get()) == tmsize_t(width) * 3) {
+        QImage image(int(width), int(height), QImage::Format_RGB888);
+        if (image.isNull())
+            return {};
+        for (uint32_t row = 0; row < height; ++row) {
+            if (TIFFReadScanline(tiff.get(), image.scanLine(int(row)), row, 0) < 0)
+                return {};
+        }
+        return image;
+    }
+
+    // Any other layout: libtiff's RGBA reader, one 32-bit pixel per sample set, in
+    // R, G, B, A byte order on little- and big-endian machines alike once packed.
+    QImage image(int(width), int(height), QImage::Format_RGBA8888);
+    if (image.isNull())
+        return {};
+    std::unique_ptr<uint32_t[]> raster(new (std::nothrow) uint32_t[size_t(width) * height]);
+    if (!raster || !TIFFReadRGBAImageOriented(tiff.get(), width, height, raster.get(), ORIENTATION_TOPLEFT, 0))
+        return {};
+    bool opaque = true;
+    for (uint32_t row = 0; row < height; ++row) {
+        uchar *line = image.scanLine(int(row));
+        const uint32_t *source = raster.get() + size_t(row) * width;
+        for (uint32_t x = 0; x < width; ++x) {
+            const uint32_t p = source[x];
+            line[4 * x] = uchar(TIFFGetR(p));
+            line[4 * x + 1] = uchar(TIFFGetG(p));
+            line[4 * x + 2] = uchar(TIFFGetB(p));
+            line[4 * x + 3] = uchar(TIFFGetA(p));
+            opaque = opaque && TIFFGetA(p) == 255;
+        }
+    }
+    // An opaque picture is kept as RGB, so it is encoded without an alpha channel.
+    return opaque ? image.convertToFormat(QImage::Format_RGB888) : image;
+}
+
 
 QByteArray encodeRgbTiff(const std::uint8_t *rgb, int width, int height, int stride)
 {
