@@ -1,6 +1,6 @@
 #pragma once
 
-#include "camera_resolution.h"
+#include "capture/camera_resolution.h"
 #include "usb_device.h"
 
 #include "platform/camera/camera_backend.h"

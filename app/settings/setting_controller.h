@@ -1,6 +1,6 @@
 #pragma once
 
-#include "devices/camera_resolution.h"
+#include "capture/camera_resolution.h"
 #include "devices/devices_manager.h"
 #include "devices/usb_device.h"
 
