@@ -1,13 +1,17 @@
 #include "home_controller.h"
 
 #include "capture_rules.h"
+#include "recording_files.h"
 
 #include "core/app_zone.h"
 #include "core/overlay_service.h"
 #include "devices/device_services.h"
 #include "devices/devices_manager.h"
 #include "localization/localization.h"
+#include "devices/camera_session.h"
 #include "logging/app_log.h"
+
+#include <QDir>
 
 #include <array>
 
@@ -33,6 +37,7 @@ HomeController::HomeController(QObject *parent)
 HomeController::~HomeController()
 {
     stopDelayTimer();
+    stopRecordTimer();
 }
 
 QString HomeController::delayIcon() const
@@ -170,6 +175,224 @@ QCoro::Task<> HomeController::takePhotoAction()
         throw;
     }
     clearFlag();
+}
+
+} // namespace vidora
+
+namespace vidora {
+
+void HomeController::setRecordSeconds(int seconds)
+{
+    if (recordSeconds_ == seconds)
+        return;
+    recordSeconds_ = seconds;
+    Q_EMIT recordSecondsChanged();
+}
+
+void HomeController::stopRecordTimer()
+{
+    if (recordTimer_) {
+        recordTimer_->stop();
+        // Deleted later: this may run inside the timer's own signal.
+        recordTimer_.release()->deleteLater();
+    }
+}
+
+void HomeController::onRecordTick()
+{
+    setRecordSeconds(recordSeconds_ + 1);
+    if (recordSeconds_ < kMaxRecordSeconds)
+        return;
+    stopRecordTimer();
+    if (auto *overlay = OverlayService::instance())
+        overlay->showBanner(translate(LanguageIntl::prompt), translate(LanguageIntl::maxRecordingDurationReached), 2000);
+    startDetached(stopRecording());
+}
+
+void HomeController::toggleRecording()
+{
+    if (isRecording_)
+        startDetached(stopRecording());
+    else
+        startDetached(startRecording());
+}
+
+void HomeController::watchRecording(DevicesManager *manager)
+{
+    disconnect(interruptedWatch_);
+    disconnect(vanishWatch_);
+    interruptedWatch_ = connect(&manager->cameraSession(), &CameraSession::recordingInterrupted, this,
+                                &HomeController::onRecordingInterrupted);
+    vanishWatch_ = connect(manager, &DevicesManager::selectedDeviceChanged, this, [this, manager] {
+        if (!manager->selectedDevice())
+            selectedDeviceVanished();
+    });
+}
+
+QCoro::Task<> HomeController::startRecording()
+{
+    if (delayRemaining_ >= 1) {
+        showWarning(translate(LanguageIntl::delayInProgress));
+        co_return;
+    }
+    if (!hasCamera_) {
+        showWarning(translate(LanguageIntl::deviceNotConnected));
+        co_return;
+    }
+    if (isRecording_ || stopping_)
+        co_return;
+    stopRecordTimer();
+    const QPointer<DevicesManager> manager = devicesManager();
+    if (!manager || !manager->selectedDevice()) {
+        showFailure(translate(LanguageIntl::deviceNotConnected));
+        co_return;
+    }
+    const QString folder = manager->saveDirectory();
+    if (folder.isEmpty()) {
+        appLog(QStringLiteral("Recording refused: the media folder is not known yet"));
+        showFailure(translate(LanguageIntl::fail));
+        co_return;
+    }
+    if (!QDir(folder).exists()) {
+        QDir().mkpath(folder);
+        appLog(QStringLiteral("Recreated save directory: ") + folder);
+    }
+    // A recording that would fill the disk within moments is refused at once.
+    const QString staging = manager->cameraSession().stagingPath();
+    for (const QString &place : {folder, staging}) {
+        const qint64 free = capture::freeBytesAt(place);
+        if (free >= 0 && free < kMinFreeBytes) {
+            appLog(QStringLiteral("Recording refused: only %1 MB free on the disk of %2")
+                       .arg(free / (1024 * 1024))
+                       .arg(place));
+            showFailure(translate(LanguageIntl::fail));
+            co_return;
+        }
+    }
+    setRecording(true);
+    setRecordSeconds(0);
+    recordTimer_ = std::make_unique<QTimer>();
+    recordTimer_->setInterval(recordTickMs_);
+    connect(recordTimer_.get(), &QTimer::timeout, this, &HomeController::onRecordTick);
+    recordTimer_->start();
+    // A name taken already (two recordings within one second) gets the next free one.
+    const QString path =
+        capture::unusedPath(folder + QStringLiteral("Video_") + capture::captureTimestamp() + QStringLiteral(".mp4"));
+    watchRecording(manager);
+    const QPointer<HomeController> self(this);
+    bool started = false;
+    try {
+        DeviceController &controller = manager->controllerFor(manager->selectedDevice()->deviceId);
+        QCoro::Task<bool> starting = controller.startRecording(path);
+        started = co_await std::move(starting);
+    } catch (const std::exception &e) {
+        appLog(QStringLiteral("Error starting recording: ") + QString::fromUtf8(e.what()));
+    }
+    if (started || !self)
+        co_return;
+    stopRecordTimer();
+    setRecording(false);
+    setRecordSeconds(0);
+    disconnect(interruptedWatch_);
+    disconnect(vanishWatch_);
+    showFailure(translate(LanguageIntl::fail));
+}
+
+QCoro::Task<> HomeController::stopRecording()
+{
+    if (stopping_) {
+        appLog(QStringLiteral("stopRecording already in progress, skipping"));
+        co_return;
+    }
+    stopping_ = true;
+    const QPointer<HomeController> self(this);
+    const auto finish = [&self] {
+        if (!self)
+            return;
+        self->stopping_ = false;
+        disconnect(self->interruptedWatch_);
+        disconnect(self->vanishWatch_);
+    };
+    const QPointer<DevicesManager> manager = devicesManager();
+    if (!manager || !manager->selectedDevice()) {
+        setRecording(false);
+        stopRecordTimer();
+        finish();
+        co_return;
+    }
+    setRecording(false);
+    stopRecordTimer();
+    // The overlay's value only rises: a step that starts again from its own zero does
+    // not move the ring back.
+    showSaveProgress(0.0);
+    auto progress = [shown = 0.0](double value) mutable {
+        if (!(value > shown))
+            return;
+        shown = value;
+        if (auto *overlay = OverlayService::instance())
+            overlay->setSaveProgress(value);
+    };
+    try {
+        DeviceController &controller = manager->controllerFor(manager->selectedDevice()->deviceId);
+        QCoro::Task<bool> stopping = controller.stopRecording(std::move(progress));
+        const bool saved = co_await std::move(stopping);
+        closeDialog(DialogTags::saveProgress);
+        if (saved) {
+            if (manager)
+                co_await manager->refreshLatestMedia();
+            showSuccess(translate(LanguageIntl::success));
+        } else {
+            showFailure(translate(LanguageIntl::fail));
+        }
+    } catch (...) {
+        closeDialog(DialogTags::saveProgress);
+        finish();
+        throw;
+    }
+    finish();
+}
+
+void HomeController::selectedDeviceVanished()
+{
+    if (!isRecording_)
+        return;
+    setRecording(false);
+    stopRecordTimer();
+    DevicesManager *manager = devicesManager();
+    if (!manager || manager->currentCameraId().isEmpty())
+        return;
+    // What was recorded is kept under the recording's name; the album button shows it.
+    const QPointer<DevicesManager> guard(manager);
+    startDetached([](QPointer<DevicesManager> devices) -> QCoro::Task<> {
+        if (!devices)
+            co_return;
+        CameraSession &session = devices->cameraSession();
+        QCoro::Task<std::optional<QString>> stopping = session.stopRecording();
+        std::optional<QString> kept = co_await std::move(stopping);
+        if (!kept) {
+            QCoro::Task<std::optional<QString>> keeping = session.keepStagedRecording();
+            kept = co_await std::move(keeping);
+        }
+        if (kept && devices)
+            co_await devices->refreshLatestMedia();
+    }(guard));
+}
+
+void HomeController::onRecordingInterrupted(const QString &reason, const QString &savedFile)
+{
+    DevicesManager *manager = devicesManager();
+    if (isRecording_ && !stopping_) {
+        setRecording(false);
+        stopRecordTimer();
+        appLog(QStringLiteral("Recording interrupted: ") +
+               (reason.isEmpty() ? QStringLiteral("the camera was closed") : reason) +
+               (savedFile.isEmpty() ? QStringLiteral("; nothing could be kept") : QStringLiteral("; kept ") + savedFile));
+        showFailure(translate(LanguageIntl::fail));
+    }
+    disconnect(interruptedWatch_);
+    disconnect(vanishWatch_);
+    if (!savedFile.isEmpty() && manager)
+        startDetached(manager->refreshLatestMedia());
 }
 
 } // namespace vidora

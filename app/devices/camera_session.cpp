@@ -1,8 +1,13 @@
 #include "camera_session.h"
 
 #include "capture/capture_files.h"
+#include "capture/recording_files.h"
+#include "core/app_zone.h"
 #include "logging/app_log.h"
 
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
 #include <QStringList>
 
 #include <qcoro/qcorotimer.h>
@@ -299,6 +304,141 @@ QCoro::Task<std::optional<QString>> CameraSession::takePicture(QString path, int
     if (file)
         appLog(QStringLiteral("Picture taken successfully: ") + *file);
     co_return file;
+}
+
+QString CameraSession::stagingPath() const
+{
+    return stagingPath_.isEmpty() ? camera::stagingRecordingPath() : stagingPath_;
+}
+
+QCoro::Task<bool> CameraSession::startRecording(QString path, int width, int height, RecordingCallback onError,
+                                                RecordingCallback onSaved)
+{
+    recordingWidth = width;
+    recordingHeight = height;
+    const QPointer<camera::CameraController> camera = controller_;
+    if (!camera)
+        co_return false;
+    recordingPath = path;
+    const quint64 number = ++recordingNumber_;
+    const QPointer<CameraSession> self(this);
+    // The camera reports the end of every recording here, also one that ends without a
+    // stop (the camera failed or was closed, the disk is full): then what it wrote is
+    // kept under the target name. A stop of this recording saves the file itself.
+    camera::RecordingFinished finished = [self, number, path, onError, onSaved](const camera::RecordingResult &result) {
+        if (!self || self->stoppingRecording_ == number)
+            return;
+        self->interruptedRecording_ = number;
+        startDetached(self->keepInterruptedRecording(result, path, onError, onSaved));
+    };
+    try {
+        QCoro::Task<camera::StartRecordingResult> starting = camera->startRecording({}, std::move(finished));
+        const camera::StartRecordingResult answer = co_await std::move(starting);
+        if (answer.started) {
+            appLog(QStringLiteral("Started recording: ") + path);
+            co_return true;
+        }
+        if (answer.error.isEmpty())
+            co_return false;
+        throw std::runtime_error(answer.error.toStdString());
+    } catch (const std::exception &e) {
+        const QString text = QString::fromUtf8(e.what());
+        appLog(QStringLiteral("Error starting recording: ") + text);
+        if (onError)
+            onError(text);
+    }
+    co_return false;
+}
+
+QCoro::Task<> CameraSession::keepInterruptedRecording(camera::RecordingResult result, QString target,
+                                                      RecordingCallback onError, RecordingCallback onSaved)
+{
+    const QPointer<CameraSession> self(this);
+    QString reason;
+    QString source;
+    if (result.file) {
+        source = result.file->path;
+    } else {
+        reason = result.error && !result.error->message.isEmpty() ? result.error->message : QStringLiteral("Unknown error");
+        appLog(QStringLiteral("Video recording error: ") + reason);
+        if (onError)
+            onError(reason);
+        // The staging file holds what was recorded up to the failure.
+        if (result.error && QFileInfo(result.error->details).isFile())
+            source = result.error->details;
+    }
+    std::optional<QString> saved;
+    if (!source.isEmpty() && QFileInfo(source).size() > 0) {
+        QCoro::Task<std::optional<QString>> moving = capture::moveCapturedVideo(source, target);
+        saved = co_await std::move(moving);
+    }
+    if (saved) {
+        appLog(QStringLiteral("Video recording finished: ") + *saved);
+        if (onSaved)
+            onSaved(*saved);
+    } else if (result.file) {
+        appLog(QStringLiteral("Failed to save recorded video"));
+        if (onError)
+            onError(QStringLiteral("Failed to save recorded video"));
+    }
+    if (self)
+        Q_EMIT self->recordingInterrupted(reason, saved.value_or(QString()));
+}
+
+QCoro::Task<std::optional<QString>> CameraSession::stopRecording()
+{
+    const QPointer<camera::CameraController> camera = controller_;
+    if (!camera)
+        co_return std::nullopt;
+    const QPointer<CameraSession> self(this);
+    const quint64 number = recordingNumber_;
+    const QString destination =
+        recordingPath.value_or(QDir::tempPath() + QStringLiteral("/video_") +
+                               QString::number(QDateTime::currentMSecsSinceEpoch()) + QStringLiteral(".mp4"));
+    const int width = recordingWidth;
+    const int height = recordingHeight;
+    stoppingRecording_ = number;
+    const auto endStop = [&self, number] {
+        if (self && self->stoppingRecording_ == number)
+            self->stoppingRecording_.reset();
+    };
+    try {
+        QCoro::Task<camera::RecordingResult> stopping = camera->stopRecording();
+        const camera::RecordingResult result = co_await std::move(stopping);
+        endStop();
+        if (!result.file || (result.file->path.isEmpty() && result.file->bytes.isEmpty()))
+            co_return std::nullopt;
+        std::optional<QString> saved;
+        if (!result.file->path.isEmpty()) {
+            QCoro::Task<std::optional<QString>> moving = capture::moveCapturedVideo(result.file->path, destination);
+            saved = co_await std::move(moving);
+        } else {
+            capture::CapturedFile bytes{QString(), result.file->bytes};
+            QCoro::Task<std::optional<QString>> saving =
+                capture::saveCapturedFile(std::move(bytes), destination, false, width, height);
+            saved = co_await std::move(saving);
+        }
+        if (saved)
+            appLog(QStringLiteral("Stopped recording: ") + *saved);
+        co_return saved;
+    } catch (const std::exception &e) {
+        endStop();
+        appLog(QStringLiteral("Error stopping recording: ") + QString::fromUtf8(e.what()));
+        appLog(QStringLiteral("Stack trace: "));
+    }
+    co_return std::nullopt;
+}
+
+QCoro::Task<std::optional<QString>> CameraSession::keepStagedRecording()
+{
+    const QString staging = stagingPath();
+    if (!recordingPath || interruptedRecording_ == recordingNumber_ || QFileInfo(staging).size() <= 0)
+        co_return std::nullopt;
+    QCoro::Task<std::optional<QString>> moving = capture::moveCapturedVideo(staging, *recordingPath);
+    const std::optional<QString> kept = co_await std::move(moving);
+    if (kept)
+        appLog(QStringLiteral("[stopRecording] the stop gave no file; kept the recording from output.mp4: ") + *kept);
+    co_return kept;
 }
 
 void CameraSession::forgetMapping(const QString &deviceId, const QString &cameraId)

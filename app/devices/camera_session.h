@@ -107,7 +107,26 @@ public:
     // The mode sizes of a capture device as last listed; empty when unknown.
     QList<QSize> modeSizes(const QString &cameraId) const { return modeSizes_.value(cameraId); }
 
-    // Used by recording.
+    // Recording. The camera writes into its staging file; the finished video is moved
+    // to the path given at the start (or the next free name beside it).
+    using RecordingCallback = std::function<void(const QString &)>;
+    // Starts recording the open camera; `onError` receives what went wrong, `onSaved`
+    // the file of a recording that ended without a stop (see recordingInterrupted).
+    // False without an open camera or when the camera does not start.
+    QCoro::Task<bool> startRecording(QString path, int width, int height, RecordingCallback onError,
+                                     RecordingCallback onSaved);
+    // Stops the recording and moves its file to the target path. The file, or none
+    // when the camera gave none (or cannot be reached).
+    QCoro::Task<std::optional<QString>> stopRecording();
+    // After a stop that gave no file: the staging file still holds the recording (its
+    // fragments are complete on disk), so it is moved to the target path. None when it
+    // is empty or missing, or when the camera's report of an interruption kept it.
+    QCoro::Task<std::optional<QString>> keepStagedRecording();
+    // The camera's staging file; tests point it elsewhere.
+    QString stagingPath() const;
+    void setStagingPath(const QString &path) { stagingPath_ = path; }
+
+    // The target of the current (or last) recording, kept after it ends.
     std::optional<QString> recordingPath;
     int recordingWidth = 0;
     int recordingHeight = 0;
@@ -118,12 +137,18 @@ Q_SIGNALS:
     void viewGenerationChanged();
     void pictureResolutionChanged();
     void cameraResolutionChanged();
+    // A recording ended without a stop: the camera failed, was closed or could not write.
+    // `reason` is empty when it ended cleanly (the camera was closed); `savedFile` is
+    // what was kept of it in the target folder, empty when nothing could be kept.
+    void recordingInterrupted(const QString &reason, const QString &savedFile);
 
 private:
     QCoro::Task<std::optional<QString>> convert(const UsbDevice &device);
     QCoro::Task<QList<camera::CaptureDeviceInfo>> listWithRetries();
     void setState(const CameraState &state);
     void map(const QString &deviceId, const QString &cameraId, bool markUsed);
+    QCoro::Task<> keepInterruptedRecording(camera::RecordingResult result, QString target,
+                                           RecordingCallback onError, RecordingCallback onSaved);
 
     camera::CameraBackend *backend_ = nullptr;
     Sleeper sleeper_;
@@ -138,6 +163,13 @@ private:
     CameraState state_;
     camera::PictureResolution pictureResolution_ = camera::PictureResolution::High;
     CameraResolution cameraResolution_ = CameraResolution::high;
+    QString stagingPath_;
+    // Numbers the recordings; a stop of recording n owns its file, so the camera's
+    // report of the same file is not saved a second time.
+    quint64 recordingNumber_ = 0;
+    std::optional<quint64> stoppingRecording_;
+    // The recording whose interruption the camera reported (and whose file was kept).
+    std::optional<quint64> interruptedRecording_;
 };
 
 } // namespace vidora

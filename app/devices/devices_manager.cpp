@@ -4,11 +4,16 @@
 #include "usb_device_channel.h"
 #include "usb_device_service.h"
 
+#include "capture/recording_files.h"
 #include "core/app_zone.h"
 #include "logging/app_log.h"
 #include "platform/window_manager.h"
 
 #include <QDir>
+#include <QFileInfo>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <qcoro/qcorofuture.h>
 
 #include <qcoro/qcorosignal.h>
 #include <qcoro/qcorotimer.h>
@@ -116,13 +121,15 @@ QList<CameraResolution> DeviceController::supportedResolutions() const
                                    session.modeSizes(cameraId_));
 }
 
+QCoro::Task<> DeviceController::sleep(int milliseconds)
+{
+    if (sleeper_)
+        return sleeper_(milliseconds);
+    return [](int wait) -> QCoro::Task<> { co_await QCoro::sleepFor(std::chrono::milliseconds(wait)); }(milliseconds);
+}
+
 QCoro::Task<bool> DeviceController::setCurrentResolution(CameraResolution resolution)
 {
-    const auto sleep = [this](int ms) -> QCoro::Task<> {
-        if (sleeper_)
-            return sleeper_(ms);
-        return [](int wait) -> QCoro::Task<> { co_await QCoro::sleepFor(std::chrono::milliseconds(wait)); }(ms);
-    };
     const QPointer<DeviceController> self(this);
     if (switching_) {
         appLog(QStringLiteral("[setCurrentResolution] already switching, waiting..."));
@@ -159,6 +166,190 @@ QCoro::Task<bool> DeviceController::setCurrentResolution(CameraResolution resolu
     if (self)
         self->switching_ = false;
     co_return true;
+}
+
+namespace {
+
+QString sizeText(QSize size)
+{
+    return QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
+}
+
+// What was left of an interrupted recording goes to the media folder; an empty staging
+// file is deleted. Runs on the thread pool (a move across disks copies).
+QCoro::Task<capture::StagingOutcome> cleanUpStaging(QString staging, QString folder)
+{
+    QFuture<capture::StagingOutcome> cleaning =
+        QtConcurrent::run([staging, folder] { return capture::recoverStagingFile(staging, folder); });
+    co_return co_await cleaning;
+}
+
+} // namespace
+
+QCoro::Task<bool> DeviceController::startRecording(QString path)
+{
+    CameraSession &session = service_.cameraSession();
+    const QPointer<DeviceController> self(this);
+    try {
+        const QString staging = session.stagingPath();
+        appLog(QStringLiteral("Checking for stale output.mp4 at: ") + staging);
+        QCoro::Task<capture::StagingOutcome> cleaning = cleanUpStaging(staging, QFileInfo(path).absolutePath() + QLatin1Char('/'));
+        const capture::StagingOutcome stale = co_await std::move(cleaning);
+        switch (stale.kind) {
+        case capture::StagingOutcome::recovered:
+            appLog(QStringLiteral("Recovered an interrupted recording from output.mp4: ") + stale.path);
+            if (self)
+                Q_EMIT self->mediaAdded(stale.path);
+            break;
+        case capture::StagingOutcome::deleted:
+            appLog(QStringLiteral("Cleaned up stale output.mp4 before recording"));
+            break;
+        case capture::StagingOutcome::failed:
+            appLog(QStringLiteral("Warning: could not clean up output.mp4: ") + stale.error);
+            break;
+        case capture::StagingOutcome::none:
+            break;
+        }
+        if (!self)
+            co_return false;
+        resolutionBeforeRecording_ = session.cameraResolution();
+        appLog(QStringLiteral("[startRecording] macOS: skipping resolution switch (handled by post-processing: compress + crop)"));
+        const QSize size = cameraResolutionSize(session.cameraResolution());
+        QCoro::Task<bool> starting = session.startRecording(
+            path, size.width(), size.height(),
+            [](const QString &error) { appLog(QStringLiteral("Recording error: ") + error); }, [](const QString &) {});
+        const bool started = co_await std::move(starting);
+        appLog(QStringLiteral("Recording started: ") + (started ? QStringLiteral("true") : QStringLiteral("false")));
+        if (!started && self) {
+            appLog(QStringLiteral("[startRecording] recording failed to start, restoring original resolution"));
+            co_await self->restoreResolution();
+        }
+        co_return started;
+    } catch (const std::exception &e) {
+        appLog(QStringLiteral("Error starting recording: ") + QString::fromUtf8(e.what()));
+    }
+    if (self)
+        co_await self->restoreResolution();
+    co_return false;
+}
+
+QCoro::Task<> DeviceController::restoreResolution()
+{
+    if (!resolutionBeforeRecording_)
+        co_return;
+    const CameraResolution remembered = *resolutionBeforeRecording_;
+    resolutionBeforeRecording_.reset();
+    CameraSession &session = service_.cameraSession();
+    try {
+        const QSize current = cameraResolutionSize(session.cameraResolution());
+        const QSize wanted = cameraResolutionSize(remembered);
+        if (current != wanted) {
+            appLog(QStringLiteral("[restoreResolution] restoring camera resolution from ") + sizeText(current) +
+                   QStringLiteral(" to ") + sizeText(wanted));
+            session.setCameraResolution(remembered);
+            QCoro::Task<> settling = sleep(500);
+            co_await std::move(settling);
+        }
+    } catch (const std::exception &e) {
+        appLog(QStringLiteral("[restoreResolution] failed to restore camera resolution: ") + QString::fromUtf8(e.what()));
+    }
+}
+
+QCoro::Task<std::optional<QString>> DeviceController::startAndStopOnce(QString target, int settleMs)
+{
+    CameraSession &session = service_.cameraSession();
+    const QPointer<DeviceController> self(this);
+    QCoro::Task<> settling = sleep(settleMs);
+    co_await std::move(settling);
+    const QSize size = cameraResolutionSize(session.cameraResolution());
+    QCoro::Task<bool> starting = session.startRecording(
+        target, size.width(), size.height(),
+        [](const QString &error) { appLog(QStringLiteral("Recording error: ") + error); }, [](const QString &) {});
+    if (!co_await std::move(starting) || !self)
+        co_return std::nullopt;
+    QCoro::Task<> recording = self->sleep(2000);
+    co_await std::move(recording);
+    QCoro::Task<std::optional<QString>> stopping = session.stopRecording();
+    co_return co_await std::move(stopping);
+}
+
+QCoro::Task<std::optional<QString>> DeviceController::restartAndStop(QString target)
+{
+    CameraSession &session = service_.cameraSession();
+    const QPointer<DeviceController> self(this);
+    appLog(QStringLiteral("[stopRecording] AVAssetWriter failed, retrying once..."));
+    QFile::remove(session.stagingPath());
+    QCoro::Task<std::optional<QString>> retry = startAndStopOnce(target, 300);
+    std::optional<QString> file = co_await std::move(retry);
+    if (file || !self)
+        co_return file;
+    appLog(QStringLiteral("[stopRecording] both attempts failed, resetting camera session and retrying..."));
+    session.raiseViewGeneration();
+    QCoro::Task<std::optional<QString>> last = self->startAndStopOnce(target, 1500);
+    file = co_await std::move(last);
+    if (file)
+        appLog(QStringLiteral("[stopRecording] third attempt succeeded after session reset"));
+    co_return file;
+}
+
+QCoro::Task<bool> DeviceController::stopRecording(std::function<void(double)> progress)
+{
+    CameraSession &session = service_.cameraSession();
+    const QPointer<DeviceController> self(this);
+    const std::optional<QString> target = session.recordingPath;
+    const QString staging = session.stagingPath();
+    const QString folder = target ? QFileInfo(*target).absolutePath() + QLatin1Char('/') : QString();
+    bool result = false;
+    try {
+        QCoro::Task<std::optional<QString>> stopping = session.stopRecording();
+        std::optional<QString> file = co_await std::move(stopping);
+        bool usersRecording = true;
+        if (!file && target) {
+            // The camera's file holds the recording up to the failed stop: that is the
+            // user's video.
+            QCoro::Task<std::optional<QString>> keeping = session.keepStagedRecording();
+            file = co_await std::move(keeping);
+        }
+        if (!file && target && QFileInfo(staging).size() > 0) {
+            // Restarting would overwrite it: the recording stays there and is recovered
+            // at the next start.
+            appLog(QStringLiteral("[stopRecording] output.mp4 cannot be moved; it is kept for recovery"));
+        } else if (!file && target && self) {
+            QCoro::Task<std::optional<QString>> restarting = self->restartAndStop(*target);
+            file = co_await std::move(restarting);
+            if (file) {
+                // A clip recorded after the loss is not the user's recording.
+                appLog(QStringLiteral("[stopRecording] the recording was lost; the clip of the restart is not kept: ") + *file);
+                QFile::remove(*file);
+                file.reset();
+                usersRecording = false;
+            }
+        }
+        const std::optional<RecordResolution> record = self && self->recordReader_ ? self->recordReader_() : std::nullopt;
+        appLog(QStringLiteral("Recording stopped: ") + file.value_or(QStringLiteral("Failed to stop recording")));
+        appLog(QStringLiteral("Current record resolution: ") + (record ? textForm(*record) : QStringLiteral("null")));
+        if (file && usersRecording) {
+            if (self && self->postProcessor_) {
+                QCoro::Task<> processing = self->postProcessor_(*file, progress);
+                co_await std::move(processing);
+            }
+            result = QFileInfo::exists(*file);
+        }
+    } catch (const std::exception &e) {
+        appLog(QStringLiteral("Error stopping recording: ") + QString::fromUtf8(e.what()));
+        result = false;
+    }
+    if (self)
+        co_await self->restoreResolution();
+    // Nothing is deleted that holds video: a non-empty staging file is kept as a
+    // recovered recording.
+    QCoro::Task<capture::StagingOutcome> cleaning = cleanUpStaging(staging, folder);
+    const capture::StagingOutcome left = co_await std::move(cleaning);
+    if (left.kind == capture::StagingOutcome::deleted)
+        appLog(QStringLiteral("Cleaned up output.mp4 after recording"));
+    else if (left.kind == capture::StagingOutcome::recovered)
+        appLog(QStringLiteral("Recovered an interrupted recording from output.mp4: ") + left.path);
+    co_return result;
 }
 
 void DeviceController::dropCamera()
@@ -229,6 +420,8 @@ DeviceController &DevicesManager::ensureController(const UsbDevice &device)
         // The manager owns its controllers, so it outlives this lookup.
         it->second->setChosenResolution([this, id = device.deviceId] { return cameraResolutionFor(id); });
         it->second->setSleeper([this](int ms) { return sleeper_(ms); });
+        it->second->setRecordReader([this]() -> std::optional<RecordResolution> { return currentRecord_; });
+        connect(it->second.get(), &DeviceController::mediaAdded, this, [this] { startDetached(refreshLatestMedia()); });
     }
     return *it->second;
 }
@@ -424,7 +617,17 @@ QCoro::Task<> DevicesManager::prepareSaveDirectory()
     Q_EMIT saveDirectoryChanged();
     if (!QDir(saveDirectory_).exists() && !QDir().mkpath(saveDirectory_))
         appLog(QStringLiteral("[DevicesManager] cannot create the capture folder ") + saveDirectory_, true);
-    co_await refreshLatestMedia();
+    // A recording cut off by a crash, a kill or a power cut left its video in the
+    // staging file: it joins the media folder before the album is read.
+    const QPointer<DevicesManager> self(this);
+    QCoro::Task<capture::StagingOutcome> recovering = cleanUpStaging(cameraSession().stagingPath(), folder);
+    const capture::StagingOutcome stale = co_await std::move(recovering);
+    if (stale.kind == capture::StagingOutcome::recovered)
+        appLog(QStringLiteral("Recovered an interrupted recording from output.mp4: ") + stale.path);
+    else if (stale.kind == capture::StagingOutcome::failed)
+        appLog(QStringLiteral("Warning: could not recover output.mp4: ") + stale.error);
+    if (self)
+        co_await self->refreshLatestMedia();
 }
 
 QCoro::Task<> DevicesManager::refreshLatestMedia()

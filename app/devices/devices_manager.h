@@ -62,6 +62,23 @@ public:
     using Sleeper = std::function<QCoro::Task<>(int milliseconds)>;
     void setSleeper(Sleeper sleeper) { sleeper_ = std::move(sleeper); }
 
+    // Recording into `path` (the next free name beside it when taken at the stop): a
+    // stale staging file is kept as a recovered video (or deleted when empty), the
+    // camera resolution remembered, the session's recording started. True when it runs.
+    QCoro::Task<bool> startRecording(QString path);
+    // Stops the recording and finishes its file: saved from the staging file when the
+    // stop gave none, restarted as a last resort, post-processed to the record
+    // resolution, the camera resolution put back. True when the user's recording exists
+    // at the end. `progress` receives the finishing's fractions.
+    QCoro::Task<bool> stopRecording(std::function<void(double)> progress);
+    // Puts back the camera resolution remembered at the start of the recording.
+    QCoro::Task<> restoreResolution();
+    // Brings a saved recording to the record resolution (the capture post-processing).
+    using PostProcessor = std::function<QCoro::Task<>(QString file, std::function<void(double)> progress)>;
+    void setPostProcessor(PostProcessor postProcessor) { postProcessor_ = std::move(postProcessor); }
+    // Where the record resolution in force is read (the manager's).
+    void setRecordReader(std::function<std::optional<RecordResolution>()> reader) { recordReader_ = std::move(reader); }
+
     // Where the camera resolution chosen for this device is read (the manager's map).
     void setChosenResolution(std::function<std::optional<CameraResolution>()> chosen)
     {
@@ -70,9 +87,16 @@ public:
 
 Q_SIGNALS:
     void cameraIdChanged();
+    // A video was added to the media folder outside a user's stop (a recovered one).
+    void mediaAdded(const QString &path);
 
 private:
     void setCameraId(const QString &id);
+    QCoro::Task<> sleep(int milliseconds);
+    // The restarts of a recording whose stop gave no file: the retry, then a session
+    // reset and a last attempt.
+    QCoro::Task<std::optional<QString>> restartAndStop(QString target);
+    QCoro::Task<std::optional<QString>> startAndStopOnce(QString target, int settleMs);
 
     const UsbDevice device_;
     UsbDeviceService &service_;
@@ -80,6 +104,9 @@ private:
     std::function<std::optional<CameraResolution>()> chosenResolution_;
     bool switching_ = false;
     Sleeper sleeper_;
+    std::optional<CameraResolution> resolutionBeforeRecording_;
+    PostProcessor postProcessor_;
+    std::function<std::optional<RecordResolution>()> recordReader_;
 };
 
 // The application's device service: the list of USB cameras, the selection, one

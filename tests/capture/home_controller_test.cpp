@@ -46,6 +46,8 @@ protected:
         manager.onInit();
         ASSERT_TRUE(spinUntil([&] { return !manager.currentCameraId().isEmpty(); }));
         ASSERT_TRUE(spinUntil([&] { return !manager.saveDirectory().isEmpty(); }));
+        // The album button's first thumbnail, read once the folder is ready.
+        ASSERT_TRUE(spinUntil([&] { return !notificationsAtRefresh.empty(); }));
         preview = backend.makeCamera(manager.currentCameraId());
         QImage frame(1920, 1080, QImage::Format_RGB888);
         frame.fill(Qt::darkCyan);

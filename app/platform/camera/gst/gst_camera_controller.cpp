@@ -305,11 +305,20 @@ GstBusSyncReply GstCameraController::onBusMessage(GstBus *, GstMessage *raw, gpo
         gst_message_parse_error(message.get(), &rawError, &rawDebug);
         ErrorPtr error(rawError);
         CharPtr debug(rawDebug);
-        const QString text = QStringLiteral("%1 (%2)").arg(
-            QString::fromUtf8(error ? error->message : "unknown error"),
-            QString::fromUtf8(GST_OBJECT_NAME(GST_MESSAGE_SRC(message.get()))));
-        QMetaObject::invokeMethod(
-            controller, [controller, text] { controller->handleError(text); }, Qt::QueuedConnection);
+        const QString source = QString::fromUtf8(GST_OBJECT_NAME(GST_MESSAGE_SRC(message.get())));
+        const QString text =
+            QStringLiteral("%1 (%2)").arg(QString::fromUtf8(error ? error->message : "unknown error"), source);
+        if (source.startsWith(QLatin1String("recording-"))) {
+            // The branch failed (a full disk, an encoder error): from now on the tee
+            // drops what it would hand the branch, so the failure does not travel up
+            // to the camera, and the UI thread ends the recording.
+            controller->cutOffRecordingBranch();
+            QMetaObject::invokeMethod(
+                controller, [controller, text] { controller->handleRecordingError(text); }, Qt::QueuedConnection);
+        } else {
+            QMetaObject::invokeMethod(
+                controller, [controller, text] { controller->handleError(text); }, Qt::QueuedConnection);
+        }
     } else if (GST_MESSAGE_TYPE(message.get()) == GST_MESSAGE_WARNING) {
         GError *rawError = nullptr;
         gst_message_parse_warning(message.get(), &rawError, nullptr);
@@ -338,6 +347,40 @@ void GstCameraController::handleError(const QString &message)
         onFinished(result);
     }
     Q_EMIT failed(message);
+}
+
+void GstCameraController::cutOffRecordingBranch()
+{
+    QMutexLocker lock(&recordingPadMutex_);
+    if (!recordingTeePad_)
+        return;
+    gst_pad_add_probe(
+        recordingTeePad_.get(), GstPadProbeType(GST_PAD_PROBE_TYPE_BUFFER | GST_PAD_PROBE_TYPE_BUFFER_LIST),
+        [](GstPad *, GstPadProbeInfo *, gpointer) { return GST_PAD_PROBE_DROP; }, nullptr, nullptr);
+}
+
+// A failure of the recording branch ends the recording and leaves the camera running:
+// what the file holds so far stays, and the callback hears the error with the file's path.
+void GstCameraController::handleRecordingError(const QString &message)
+{
+    if (stopped_ || !recording_)
+        return;
+    const QString path = recording_->path;
+    const bool wasStopping = recording_->stopping;
+    RecordingFinished onFinished = std::move(recording_->onFinished);
+    teardownRecording();
+    appLog(QStringLiteral("[Camera] recording to %1 ended by an error: %2 (%3)")
+               .arg(path, message, recordingStatsText(lastStats_)),
+           true);
+    if (onFinished) {
+        RecordingResult result;
+        result.error = CaptureError{QStringLiteral("writeError"), message, path};
+        result.stats = lastStats_;
+        onFinished(result);
+    }
+    // A stop waiting for the branch to drain ends now, finding no recording.
+    if (wasStopping)
+        Q_EMIT recordingDrained();
 }
 
 QCoro::Task<PictureResult> GstCameraController::takePicture()
@@ -391,19 +434,25 @@ QCoro::Task<StartRecordingResult> GstCameraController::startRecording(RecordingO
         Recording &rec = *recording_;
         rec.path = path;
         rec.onFinished = std::move(onFinished);
-        rec.queue = makeElement("queue");
+        // Named "recording-..." so that an error of the branch (a full disk) is told
+        // apart from one of the camera: it ends the recording, not the camera.
+        const QByteArray suffix = QByteArray::number(++recordingSerial_);
+        const auto named = [&suffix](const char *factory, const char *role) {
+            return makeElement(factory, (QByteArray("recording-") + role + '-' + suffix).constData());
+        };
+        rec.queue = named("queue", "queue");
         // Up to a second of frames may wait for the encoder; beyond that frames are
         // dropped (and counted) rather than stalling the preview.
         g_object_set(rec.queue.get(), "leaky", 2, "max-size-buffers", 0, "max-size-bytes", 0, "max-size-time",
                      guint64(GST_SECOND), nullptr);
-        rec.encoder = makeElement("x264enc");
+        rec.encoder = named("x264enc", "encoder");
         gst_util_set_object_arg(G_OBJECT(rec.encoder.get()), "tune", "zerolatency");
         gst_util_set_object_arg(G_OBJECT(rec.encoder.get()), "speed-preset", "superfast");
         g_object_set(rec.encoder.get(), "bitrate", guint(encoderBitrate(mode_)), "key-int-max", 30, nullptr);
-        rec.parser = makeElement("h264parse");
-        rec.muxer = makeElement("mp4mux");
+        rec.parser = named("h264parse", "parser");
+        rec.muxer = named("mp4mux", "muxer");
         g_object_set(rec.muxer.get(), "fragment-duration", guint(1000), nullptr);
-        rec.sink = makeElement("filesink");
+        rec.sink = named("filesink", "sink");
         g_object_set(rec.sink.get(), "location", QFile::encodeName(path).constData(), "async", FALSE, nullptr);
 
         if (!addToBin(GST_BIN(pipeline_.get()), rec.queue, rec.encoder, rec.parser, rec.muxer, rec.sink))
@@ -453,6 +502,10 @@ QCoro::Task<StartRecordingResult> GstCameraController::startRecording(RecordingO
         rec.teePad = adopt(gst_element_request_pad_simple(tee_.get(), "src_%u"));
         if (!rec.teePad || gst_pad_link(rec.teePad.get(), queueSink.get()) != GST_PAD_LINK_OK)
             throw std::runtime_error("recording branch cannot be attached");
+        {
+            QMutexLocker lock(&recordingPadMutex_);
+            recordingTeePad_ = rec.teePad;
+        }
         appLog(QStringLiteral("[Camera] recording %1 to %2").arg(modeText(mode_), path));
         answer.started = true;
     } catch (const std::exception &e) {
@@ -469,6 +522,10 @@ void GstCameraController::teardownRecording()
         return;
     Recording &rec = *recording_;
     lastStats_ = endedRecordingStats(rec.framesIn.load(), rec.framesEncoded.load());
+    {
+        QMutexLocker lock(&recordingPadMutex_);
+        recordingTeePad_.reset();
+    }
     if (rec.teePad && tee_) {
         gst_element_release_request_pad(tee_.get(), rec.teePad.get());
     }
@@ -580,8 +637,16 @@ bool GstCameraController::setZoom(double factor)
 
 QCoro::Task<void> GstCameraController::destroy()
 {
-    if (recording_)
-        co_await stopRecording();
+    if (recording_ && recording_->stopping && !recording_->drained) {
+        // A stop is finishing the file: let it end before the pipeline goes.
+        const QPointer<GstCameraController> self(this);
+        co_await qCoro(this, &GstCameraController::recordingDrained, kDrainTimeout);
+        if (!self)
+            co_return;
+    } else if (recording_) {
+        QCoro::Task<RecordingResult> stopping = stopRecording();
+        co_await std::move(stopping);
+    }
     if (pipeline_)
         appLog(QStringLiteral("[Camera] closed %1").arg(identifier_));
     stopPipeline();

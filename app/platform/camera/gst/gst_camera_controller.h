@@ -71,6 +71,9 @@ private:
     void handleSample(SamplePtr sample);
     void deliverFrame();
     void handleError(const QString &message);
+    void handleRecordingError(const QString &message);
+    // Streaming thread: the tee stops feeding the recording branch.
+    void cutOffRecordingBranch();
     void stopPipeline();
     void teardownRecording();
     RecordingResult finishedResult(const QString &path, bool drained) const;
@@ -95,6 +98,10 @@ private:
     std::atomic<bool> framePosted_{false};
 
     std::optional<Recording> recording_;
+    quint64 recordingSerial_ = 0;
+    // The tee's pad of the running recording, for the streaming threads.
+    QMutex recordingPadMutex_;
+    PadPtr recordingTeePad_;
     RecordingStats lastStats_; // of the last recording that ended
 };
 
