@@ -420,6 +420,11 @@ DeviceController &DevicesManager::ensureController(const UsbDevice &device)
         // The manager owns its controllers, so it outlives this lookup.
         it->second->setChosenResolution([this, id = device.deviceId] { return cameraResolutionFor(id); });
         it->second->setSleeper([this](int ms) { return sleeper_(ms); });
+        it->second->setPostProcessor([this](QString file, std::function<void(double)> progress) -> QCoro::Task<> {
+            if (postProcessor_)
+                return postProcessor_(std::move(file), std::move(progress));
+            return []() -> QCoro::Task<> { co_return; }();
+        });
         it->second->setRecordReader([this]() -> std::optional<RecordResolution> { return currentRecord_; });
         connect(it->second.get(), &DeviceController::mediaAdded, this, [this] { startDetached(refreshLatestMedia()); });
     }

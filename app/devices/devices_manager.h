@@ -138,6 +138,9 @@ public:
     // The capture folder (the media store's folder, ending in "/"); empty when unknown.
     void setCaptureFolderProvider(std::function<QString()> provider) { captureFolder_ = std::move(provider); }
     void setReleaseLimitMs(int ms) { releaseLimitMs_ = ms; }
+    // How saved recordings are brought to the record resolution (given to every device's
+    // controller).
+    void setPostProcessor(DeviceController::PostProcessor postProcessor) { postProcessor_ = std::move(postProcessor); }
 
     // Window listener and prevent-close, required devices, the USB event listener, then
     // the first query and the folder preparation side by side.
@@ -212,6 +215,7 @@ private:
     LatestMediaFinder latestMediaFinder_;
     std::function<QString()> captureFolder_;
     int releaseLimitMs_ = kReleaseLimitMs;
+    DeviceController::PostProcessor postProcessor_;
 
     bool isClosing_ = false;
     std::optional<QString> releaseOutcome_;

@@ -6,6 +6,8 @@
 
 #include "platform/camera/camera_backend.h"
 
+#include <QFile>
+
 #include <qcoro/qcorosignal.h>
 
 namespace vidora::test {
@@ -37,12 +39,54 @@ public:
         camera::PictureResult answer = picture; // the camera keeps answering the same
         co_return answer;
     }
-    QCoro::Task<camera::StartRecordingResult> startRecording(camera::RecordingOptions, camera::RecordingFinished) override
+    // Recording: a started recording writes `recordingBytes` into `stagingFile` at once;
+    // a stop answers that file, unless `failingStops` says the next stops give none (a
+    // failed stop leaves the staging file unless `failedStopLosesStaging`).
+    QCoro::Task<camera::StartRecordingResult> startRecording(camera::RecordingOptions,
+                                                             camera::RecordingFinished onFinished) override
     {
-        co_return camera::StartRecordingResult{};
+        ++recordingStarts;
+        camera::StartRecordingResult answer;
+        answer.started = startAnswer && !recording_;
+        if (answer.started) {
+            recording_ = true;
+            finished_ = std::move(onFinished);
+            QFile file(stagingFile);
+            if (file.open(QIODevice::WriteOnly))
+                file.write(recordingBytes);
+        }
+        co_return answer;
     }
-    QCoro::Task<camera::RecordingResult> stopRecording() override { co_return camera::RecordingResult{}; }
-    bool isRecording() const override { return false; }
+    QCoro::Task<camera::RecordingResult> stopRecording() override
+    {
+        camera::RecordingResult result;
+        if (!recording_) {
+            result.error = camera::CaptureError{QStringLiteral("notRecording"), QStringLiteral("no recording"), {}};
+            co_return result;
+        }
+        recording_ = false;
+        if (failingStops > 0) {
+            --failingStops;
+            if (failedStopLosesStaging)
+                QFile::remove(stagingFile);
+            result.error = camera::CaptureError{QStringLiteral("noFile"), QStringLiteral("no video"), stagingFile};
+        } else {
+            result.file = camera::CapturedFile{stagingFile, {}};
+        }
+        if (camera::RecordingFinished finished = std::move(finished_))
+            finished(result);
+        co_return result;
+    }
+    // The recording ends by itself (the camera failed, the disk filled up).
+    void interruptRecording(const QString &message)
+    {
+        recording_ = false;
+        camera::RecordingResult result;
+        result.error = camera::CaptureError{QStringLiteral("writeError"), message, stagingFile};
+        if (camera::RecordingFinished finished = std::move(finished_))
+            finished(result);
+    }
+    bool isRecording() const override { return recording_; }
     camera::RecordingStats recordingStats() const override { return {}; }
     bool setZoom(double factor) override
     {
@@ -62,12 +106,20 @@ public:
     Gate destroyGate;
     // What a photo answers (empty: the camera's error).
     camera::PictureResult picture;
+    bool startAnswer = true;
+    QString stagingFile;
+    QByteArray recordingBytes = QByteArrayLiteral("the recorded video");
+    int failingStops = 0;
+    bool failedStopLosesStaging = false;
+    int recordingStarts = 0;
 
 private:
     QString id_;
     int *destroyed_;
     const bool *hang_;
     double zoom_ = 1.0;
+    bool recording_ = false;
+    camera::RecordingFinished finished_;
 };
 
 class FakeCameraBackend : public camera::CameraBackend

@@ -1,0 +1,336 @@
+// Recording from the home controller down to the camera, over the fake camera: start
+// and its refusals, the elapsed seconds and the automatic stop, one stop at a time, the
+// saving overlay, what is kept when a stop gives no file, and recordings that end by
+// themselves or were left behind by an earlier run.
+#include "event_loop.h"
+#include "one_camera_devices.h"
+
+#include "capture/home_controller.h"
+#include "core/overlay_service.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+using namespace vidora;
+using vidora::test::spinUntil;
+
+namespace {
+
+QByteArray contents(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+class HomeRecordingTest : public ::testing::Test, protected test::OneCameraDevices
+{
+protected:
+    HomeRecordingTest()
+    {
+        staging = folder.path() + "/cache/output.mp4";
+        QDir().mkpath(folder.path() + "/cache");
+        session().setStagingPath(staging);
+        manager.setLatestMediaFinder([this](QString) -> QCoro::Task<std::optional<QVariantMap>> {
+            notificationsAtRefresh.push_back(overlay.notifications()->texts());
+            co_return std::nullopt;
+        });
+        manager.setSleeper([this](int ms) -> QCoro::Task<> {
+            waits.push_back(ms);
+            co_return;
+        });
+        manager.setPostProcessor([this](QString file, std::function<void(double)> progress) -> QCoro::Task<> {
+            processed << file;
+            // A step that starts again from its own zero must not move the ring back.
+            for (double value : {0.05, 0.5, 0.3, 0.8, 0.6, 1.0}) {
+                progress(value);
+                shownProgress.push_back(overlay.saveProgress());
+            }
+            co_return;
+        });
+        OverlayService::setInstance(&overlay);
+        home.setDevicesManager(&manager);
+        home.setDelayTickMs(10);
+        home.setRecordTickMs(1000);
+    }
+    ~HomeRecordingTest() override
+    {
+        spinUntil([] { return false; }, 100);
+        OverlayService::setInstance(nullptr);
+    }
+
+    void selectCamera()
+    {
+        manager.onInit();
+        ASSERT_TRUE(spinUntil([&] { return !manager.currentCameraId().isEmpty(); }));
+        ASSERT_TRUE(spinUntil([&] { return !notificationsAtRefresh.empty(); }));
+        preview = backend.makeCamera(manager.currentCameraId());
+        preview->stagingFile = staging;
+        session().previewInitialised(manager.currentCameraId(), preview.get(), QSize(1280, 720));
+        home.setHasCamera(true);
+        notificationsAtRefresh.clear();
+        waits.clear();
+    }
+    QStringList videos() const
+    {
+        return QDir(folder.path() + "/Vidora").entryList({"Video_*.mp4"}, QDir::Files, QDir::Name);
+    }
+    QString video(const QString &name) const { return folder.path() + "/Vidora/" + name; }
+    QStringList notifications() { return overlay.notifications()->texts(); }
+    void record()
+    {
+        run(home.startRecording());
+        ASSERT_TRUE(home.isRecording());
+    }
+    static void run(QCoro::Task<> task)
+    {
+        bool done = false;
+        [](QCoro::Task<> t, bool &finished) -> QCoro::Task<> {
+            co_await std::move(t);
+            finished = true;
+        }(std::move(task), done);
+        ASSERT_TRUE(spinUntil([&] { return done; }));
+    }
+
+    QString staging;
+    std::unique_ptr<test::FakeCamera> preview;
+    OverlayService overlay;
+    HomeController home;
+    std::vector<QStringList> notificationsAtRefresh;
+    std::vector<int> waits;
+    std::vector<double> shownProgress;
+    QStringList processed;
+};
+
+TEST_F(HomeRecordingTest, ARecordingIsSavedPostProcessedAndAnnouncedAfterTheThumbnail)
+{
+    selectCamera();
+    record();
+    EXPECT_EQ(home.recordSeconds(), 0);
+    run(home.stopRecording());
+
+    ASSERT_EQ(videos().size(), 1);
+    EXPECT_TRUE(videos().front().startsWith("Video_"));
+    EXPECT_EQ(contents(video(videos().front())), preview->recordingBytes);
+    EXPECT_EQ(processed, QStringList{video(videos().front())});
+    EXPECT_FALSE(QFileInfo::exists(staging));
+    EXPECT_FALSE(home.isRecording());
+    // The overlay's value never went down, and the overlay is closed.
+    EXPECT_EQ(shownProgress, (std::vector<double>{0.05, 0.5, 0.5, 0.8, 0.8, 1.0}));
+    EXPECT_EQ(overlay.dialogs()->rowCount(), 0);
+    // The thumbnail was refreshed before the success was shown.
+    ASSERT_EQ(notificationsAtRefresh.size(), 1u);
+    EXPECT_TRUE(notificationsAtRefresh.front().isEmpty());
+    EXPECT_EQ(notifications(), QStringList{"LanguageIntl.success"});
+}
+
+TEST_F(HomeRecordingTest, RefusalsAtTheStart)
+{
+    // Without a camera.
+    run(home.startRecording());
+    EXPECT_EQ(notifications(), QStringList{"LanguageIntl.deviceNotConnected"});
+
+    selectCamera();
+    // During a photo countdown.
+    home.cycleDelay();
+    home.requestPhoto();
+    ASSERT_GE(home.delayRemaining(), 1);
+    run(home.startRecording());
+    EXPECT_FALSE(home.isRecording());
+    EXPECT_TRUE(notifications().contains("LanguageIntl.delayInProgress"));
+    home.resetDelay();
+
+    // A camera that does not start: back to idle, no timer, a failure.
+    preview->startAnswer = false;
+    home.setRecordTickMs(5);
+    run(home.startRecording());
+    EXPECT_FALSE(home.isRecording());
+    spinUntil([] { return false; }, 50);
+    EXPECT_EQ(home.recordSeconds(), 0);
+    EXPECT_EQ(notifications().last(), "LanguageIntl.fail");
+    EXPECT_TRUE(videos().isEmpty());
+}
+
+TEST_F(HomeRecordingTest, TheLongestRecordingStopsItselfWithTheBanner)
+{
+    selectCamera();
+    home.setRecordTickMs(1);
+    std::vector<int> seconds;
+    QObject::connect(&home, &HomeController::recordSecondsChanged, [&] { seconds.push_back(home.recordSeconds()); });
+    record();
+    ASSERT_TRUE(spinUntil([&] { return overlay.bannerVisible(); }, 20000));
+    EXPECT_EQ(overlay.bannerTitle(), "LanguageIntl.prompt");
+    EXPECT_EQ(overlay.bannerMessage(), "LanguageIntl.maxRecordingDurationReached");
+    ASSERT_TRUE(spinUntil([&] { return notifications().contains("LanguageIntl.success"); }));
+    EXPECT_EQ(seconds.back(), HomeController::kMaxRecordSeconds);
+    EXPECT_EQ(seconds.size(), size_t(HomeController::kMaxRecordSeconds));
+    EXPECT_EQ(videos().size(), 1);
+    EXPECT_FALSE(home.isRecording());
+    // The next recording counts from zero again.
+    home.setRecordTickMs(1000);
+    record();
+    EXPECT_EQ(home.recordSeconds(), 0);
+    run(home.stopRecording());
+}
+
+TEST_F(HomeRecordingTest, ASecondStopWhileOneRunsIsDropped)
+{
+    selectCamera();
+    record();
+    // The first stop is held in its post-processing while the second comes.
+    test::Gate processing;
+    manager.setPostProcessor([&processing](QString, std::function<void(double)>) -> QCoro::Task<> {
+        co_await qCoro(&processing, &test::Gate::opened);
+    });
+    ::testing::internal::CaptureStdout();
+    bool firstDone = false;
+    [](HomeController &h, bool &done) -> QCoro::Task<> {
+        QCoro::Task<> stopping = h.stopRecording();
+        co_await std::move(stopping);
+        done = true;
+    }(home, firstDone);
+    run(home.stopRecording());
+    EXPECT_FALSE(firstDone);
+    processing.open();
+    ASSERT_TRUE(spinUntil([&] { return firstDone; }));
+    const std::string log = ::testing::internal::GetCapturedStdout();
+    EXPECT_NE(log.find("stopRecording already in progress, skipping"), std::string::npos);
+    EXPECT_EQ(videos().size(), 1);
+    EXPECT_EQ(notifications(), QStringList{"LanguageIntl.success"});
+}
+
+TEST_F(HomeRecordingTest, TwoRecordingsInOneSecondGetTwoNames)
+{
+    selectCamera();
+    record();
+    run(home.stopRecording());
+    record();
+    run(home.stopRecording());
+    const QStringList names = videos();
+    ASSERT_EQ(names.size(), 2) << names.join(", ").toStdString();
+    // Unless the clock turned a second between them, the second is "<name>-2.mp4".
+    if (names[0].left(20) == names[1].left(20)) {
+        EXPECT_TRUE(names[1].endsWith("-2.mp4") || names[0].endsWith("-2.mp4"));
+    }
+}
+
+TEST_F(HomeRecordingTest, AStopWithoutAFileKeepsTheStagedRecording)
+{
+    selectCamera();
+    record();
+    preview->failingStops = 1; // the staging file stays
+    run(home.stopRecording());
+    ASSERT_EQ(videos().size(), 1);
+    EXPECT_EQ(contents(video(videos().front())), preview->recordingBytes);
+    EXPECT_EQ(preview->recordingStarts, 1); // no restart
+    EXPECT_TRUE(waits.empty());
+    EXPECT_EQ(notifications(), QStringList{"LanguageIntl.success"});
+}
+
+struct LostRecordingCase {
+    const char *name;
+    int failingStops;
+    std::vector<int> waits;
+    int starts;
+    int viewGenerationsRaised;
+};
+
+class LostRecording : public HomeRecordingTest, public ::testing::WithParamInterface<LostRecordingCase>
+{
+};
+
+// Nothing to keep: the restarts run; a clip they record is not the user's recording,
+// so it is not kept and the user hears of a failure.
+TEST_P(LostRecording, RestartsThenTellsOfTheFailure)
+{
+    selectCamera();
+    record();
+    preview->failingStops = GetParam().failingStops;
+    preview->failedStopLosesStaging = true;
+    const int generation = session().viewGeneration();
+    ::testing::internal::CaptureStdout();
+    run(home.stopRecording());
+    const std::string log = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(waits, GetParam().waits);
+    EXPECT_EQ(preview->recordingStarts, GetParam().starts);
+    EXPECT_EQ(session().viewGeneration() - generation, GetParam().viewGenerationsRaised);
+    EXPECT_NE(log.find("[stopRecording] AVAssetWriter failed, retrying once..."), std::string::npos);
+    EXPECT_TRUE(videos().isEmpty()) << videos().join(", ").toStdString();
+    EXPECT_TRUE(processed.isEmpty());
+    EXPECT_EQ(notifications(), QStringList{"LanguageIntl.fail"});
+    EXPECT_EQ(overlay.dialogs()->rowCount(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Attempts, LostRecording,
+    ::testing::Values(LostRecordingCase{"RetryRecordsAClip", 1, {300, 2000}, 2, 0},
+                      LostRecordingCase{"ThirdAttemptRecordsAClip", 2, {300, 2000, 1500, 2000}, 3, 1},
+                      LostRecordingCase{"AllThreeFail", 3, {300, 2000, 1500, 2000}, 3, 1}),
+    [](const ::testing::TestParamInfo<LostRecordingCase> &param) { return std::string(param.param.name); });
+
+TEST_F(HomeRecordingTest, ARecordingThatEndsByItselfIsKeptAndReported)
+{
+    selectCamera();
+    record();
+    preview->interruptRecording("No space left on the resource. (recording-filesink-1)");
+    ASSERT_TRUE(spinUntil([&] { return !notificationsAtRefresh.empty(); }));
+    EXPECT_FALSE(home.isRecording());
+    EXPECT_EQ(notifications(), QStringList{"LanguageIntl.fail"});
+    ASSERT_EQ(videos().size(), 1);
+    EXPECT_EQ(contents(video(videos().front())), preview->recordingBytes);
+    EXPECT_FALSE(QFileInfo::exists(staging));
+}
+
+TEST_F(HomeRecordingTest, TheSelectedCameraGoingAwayKeepsTheRecordingQuietly)
+{
+    selectCamera();
+    record();
+    home.selectedDeviceVanished();
+    EXPECT_FALSE(home.isRecording());
+    ASSERT_TRUE(spinUntil([&] { return !notificationsAtRefresh.empty(); }));
+    ASSERT_EQ(videos().size(), 1);
+    EXPECT_EQ(contents(video(videos().front())), preview->recordingBytes);
+    EXPECT_TRUE(notifications().isEmpty());
+    EXPECT_TRUE(processed.isEmpty());
+}
+
+// What an earlier run left in the staging file is the user's video: recovered at start
+// and before a recording, under the stamp of its last change; an empty one is deleted.
+TEST_F(HomeRecordingTest, AStagedRecordingLeftBehindIsRecovered)
+{
+    {
+        QFile left(staging);
+        ASSERT_TRUE(left.open(QIODevice::WriteOnly));
+        left.write("cut off by a crash");
+        left.flush();
+        ASSERT_TRUE(left.setFileTime(QDateTime(QDate(2026, 3, 4), QTime(5, 6, 7), Qt::UTC),
+                                     QFileDevice::FileModificationTime));
+        left.close();
+    }
+    selectCamera();
+    EXPECT_EQ(videos(), QStringList{"Video_20260304-050607.mp4"});
+    EXPECT_EQ(contents(video("Video_20260304-050607.mp4")), "cut off by a crash");
+
+    // Before a recording: an empty one goes, a non-empty one is kept (never replacing).
+    QFile(staging).open(QIODevice::WriteOnly);
+    record();
+    run(home.stopRecording());
+    EXPECT_EQ(videos().size(), 2);
+    for (const char *left : {"", "second crash"}) {
+        QFile file(staging);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(left);
+        file.flush();
+        ASSERT_TRUE(file.setFileTime(QDateTime(QDate(2026, 3, 4), QTime(5, 6, 7), Qt::UTC),
+                                     QFileDevice::FileModificationTime));
+        file.close();
+        preview->startAnswer = false; // the check runs before the camera is asked
+        run(home.startRecording());
+    }
+    EXPECT_EQ(videos().size(), 3);
+    EXPECT_EQ(contents(video("Video_20260304-050607-2.mp4")), "second crash");
+}
+
+} // namespace
