@@ -336,6 +336,55 @@ TEST_F(CameraPipelineTest, RecordingOperationsRefuseWhatCannotBeDone)
     EXPECT_FALSE(camera->setZoom(2.0));
 }
 
+// A recording that cannot be written (here /dev/full, as a full disk answers) ends with
+// an error naming the file, and the camera goes on streaming.
+TEST_F(CameraPipelineTest, AFullDiskEndsTheRecordingNotTheCamera)
+{
+    auto camera = open(1, PictureResolution::Medium);
+    ASSERT_TRUE(camera);
+    QSignalSpy initialised(camera.get(), &CameraController::initialised);
+    ASSERT_TRUE(initialised.wait(kWaitMs));
+    QSignalSpy failed(camera.get(), &CameraController::failed);
+    std::vector<RecordingResult> finished;
+    ASSERT_TRUE(QCoro::waitFor(camera->startRecording(RecordingOptions{QStringLiteral("/dev/full")},
+                                                      [&](const RecordingResult &r) { finished.push_back(r); }))
+                    .started);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !finished.empty(); }, kWaitMs));
+    ASSERT_TRUE(finished[0].error);
+    EXPECT_EQ(finished[0].error->code, QStringLiteral("writeError"));
+    EXPECT_EQ(finished[0].error->details, QStringLiteral("/dev/full"));
+    EXPECT_FALSE(camera->isRecording());
+
+    // The camera keeps streaming: new frames, a photo, and a new recording elsewhere.
+    QVideoSink sink;
+    camera->setVideoSink(&sink);
+    EXPECT_EQ(sizeOfFrames(sink, 5), QSize(640, 360));
+    EXPECT_TRUE(QCoro::waitFor(camera->takePicture()).ok());
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("after.mp4"));
+    ASSERT_TRUE(QCoro::waitFor(camera->startRecording(RecordingOptions{path}, {})).started);
+    QTest::qWait(500);
+    EXPECT_TRUE(QCoro::waitFor(camera->stopRecording()).ok());
+    EXPECT_GT(ffprobe(path).frames, 0);
+    EXPECT_EQ(failed.size(), 0);
+}
+
+// Closing the camera while a stop drains the recording lets that stop finish its file.
+TEST_F(CameraPipelineTest, ClosingDuringAStopLetsTheStopFinishTheFile)
+{
+    auto camera = open(2, PictureResolution::Medium);
+    ASSERT_TRUE(camera);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("clip.mp4"));
+    ASSERT_TRUE(QCoro::waitFor(camera->startRecording(RecordingOptions{path}, {})).started);
+    QTest::qWait(1000);
+    auto stopping = camera->stopRecording();
+    QCoro::waitFor(camera->destroy());
+    const RecordingResult stopped = QCoro::waitFor(std::move(stopping));
+    ASSERT_TRUE(stopped.ok()) << (stopped.error ? stopped.error->message.toStdString() : std::string());
+    EXPECT_GT(ffprobe(path).frames, 20);
+}
+
 TEST_F(CameraPipelineTest, KilledRecordingLeavesAReadableFile)
 {
     QTemporaryDir dir;
