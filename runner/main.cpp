@@ -113,12 +113,13 @@ int main(int argc, char *argv[])
                 const vidora::camera::CameraController *camera = devices.cameraSession().controller();
                 const QString selected = manager.selectedDeviceId();
                 const QString cameraId = manager.currentCameraId();
-                return QStringLiteral("selected=%1 camera=%2 devices=%3 streaming=%4 pipelines=%5")
+                return QStringLiteral("selected=%1 camera=%2 devices=%3 streaming=%4 pipelines=%5 recording=%6")
                     .arg(selected.isEmpty() ? QStringLiteral("none") : selected,
                          cameraId.isEmpty() ? QStringLiteral("none") : cameraId)
                     .arg(manager.devices().size())
                     .arg(camera && camera->isInitialised() ? 1 : 0)
-                    .arg(vidora::camera::livePipelineCount());
+                    .arg(vidora::camera::livePipelineCount())
+                    .arg(camera && camera->isRecording() ? 1 : 0);
             });
             virtualCameraControl->listen();
         }

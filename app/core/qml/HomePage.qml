@@ -1,10 +1,22 @@
 import QtQuick
 import Vidora
 
-// The home screen's frame until the capture controls arrive: the live preview of the
-// selected camera (or the no-device state) and the ways to the settings and the album.
+// The home screen's frame until the full capture controls arrive: the live preview of
+// the selected camera (or the no-device state), the record button (R on the keyboard)
+// with the elapsed time, and the ways to the settings and the album.
 RoutePage {
     id: page
+
+    HomeController {
+        id: home
+        hasCamera: DevicesManager.selectedDeviceId !== ""
+    }
+
+    Shortcut {
+        sequence: "R"
+        enabled: home.hasCamera
+        onActivated: home.toggleRecording()
+    }
 
     TitleBar {
         id: titleBar
@@ -58,6 +70,38 @@ RoutePage {
         anchors.horizontalCenter: parent.horizontalCenter
         spacing: 48 * DesignCanvas.scale
         height: 48
+
+        TapArea {
+            objectName: "recordButton"
+            accessibleName: home.isRecording ? qsTrId("LanguageIntl.recordingInProgress") : ""
+            width: 48
+            height: 48
+            enabledTap: home.hasCamera
+            opacity: enabledTap ? 1.0 : 0.3
+            onTapped: home.toggleRecording()
+            Rectangle {
+                anchors.fill: parent
+                radius: width / 2
+                color: "#F5222D"
+            }
+            Rectangle {
+                anchors.centerIn: parent
+                width: home.isRecording ? 18 : 0
+                height: width
+                radius: 4
+                color: "white"
+            }
+        }
+
+        Text {
+            objectName: "recordTime"
+            visible: home.isRecording
+            anchors.verticalCenter: parent.verticalCenter
+            text: Math.floor(home.recordSeconds / 60).toString().padStart(2, "0") + ":"
+                  + (home.recordSeconds % 60).toString().padStart(2, "0")
+            color: Theme.foreground
+            font.pixelSize: 18
+        }
 
         Repeater {
             model: [
