@@ -314,7 +314,7 @@ TEST_F(PostProcessing, TheCropIsDecidedAgainAfterTheCompression)
         ASSERT_EQ(compressor.calls.size(), 1);
         EXPECT_EQ(compressor.calls[0].quality, change.preset);
         const QList<QStringList> calls = ffmpegCalls(ffmpeg);
-        EXPECT_EQ(calls.size(), change.cropCalls);
+        ASSERT_EQ(calls.size(), change.cropCalls);
         if (change.cropCalls) {
             EXPECT_TRUE(calls.last().contains(QStringLiteral(
                 "scale=640:640:force_original_aspect_ratio=increase,scale=trunc(iw/2)*2:trunc(ih/2)*2,crop=640:640")));
