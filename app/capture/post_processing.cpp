@@ -1,0 +1,526 @@
+#include "post_processing.h"
+
+#include "logging/app_log.h"
+#include "platform/video_compressor.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPointer>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryFile>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <qcoro/qcorofuture.h>
+#include <qcoro/qcorosignal.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <stdexcept>
+
+#include <unistd.h>
+
+namespace vidora::capture {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// How long the duration probe may take before it is given up (the length then counts
+// as unknown and no progress is reported).
+constexpr auto kProbeLimit = 30s;
+
+std::runtime_error failure(const QString &text)
+{
+    return std::runtime_error(text.toStdString());
+}
+
+void report(const PostProcessingProgress &progress, double fraction)
+{
+    if (progress)
+        progress(fraction);
+}
+
+std::optional<RecordResolution> readRecord(const PostProcessingEnvironment &environment)
+{
+    return environment.recordResolution ? environment.recordResolution() : std::nullopt;
+}
+
+bool isScaled(RecordResolution record)
+{
+    return record == RecordResolution::p640x480 || record == RecordResolution::p800x600 ||
+           record == RecordResolution::p1024x768;
+}
+
+bool isSquare(RecordResolution record)
+{
+    return record == RecordResolution::square640 || record == RecordResolution::square720 ||
+           record == RecordResolution::square1080;
+}
+
+VideoQuality compressionPreset(std::optional<RecordResolution> record)
+{
+    if (!record)
+        return VideoQuality::Default;
+    switch (*record) {
+    case RecordResolution::p640: return VideoQuality::Res640x480;
+    case RecordResolution::p960: return VideoQuality::Res960x540;
+    case RecordResolution::square1080: return VideoQuality::Res1920x1080;
+    case RecordResolution::p720:
+    case RecordResolution::square640:
+    case RecordResolution::square720:
+    case RecordResolution::p640x480:
+    case RecordResolution::p800x600:
+    case RecordResolution::p1024x768: break;
+    }
+    return VideoQuality::Res1280x720;
+}
+
+// ---- Replacing the recording ----------------------------------------------------------
+
+// Puts `finished`, a file in the recording's folder, in the recording's place in one
+// step: rename(2) replaces the target atomically, so a reader sees the old file or the
+// new one, never a mixture. The recording's permissions carry over.
+void renameOver(const QString &finished, const QString &recording)
+{
+    const QFile::Permissions permissions = QFileInfo(recording).permissions();
+    if (permissions)
+        QFile::setPermissions(finished, permissions);
+    if (::rename(QFile::encodeName(finished).constData(), QFile::encodeName(recording).constData()) != 0)
+        throw failure(QStringLiteral("cannot rename %1 over %2: %3")
+                          .arg(finished, recording, QString::fromLocal8Bit(std::strerror(errno))));
+}
+
+// Copies `source` (possibly on another disk) to a temporary file in the recording's
+// folder, flushes it to the disk and renames it over the recording. Runs on the thread
+// pool; answers the error, or none. On failure the temporary file is removed and the
+// recording is untouched.
+std::optional<QString> copyOver(const QString &source, const QString &recording)
+{
+    const QFileInfo target(recording);
+    QFile input(source);
+    if (!input.open(QIODevice::ReadOnly))
+        return QStringLiteral("cannot read %1: %2").arg(source, input.errorString());
+    QTemporaryFile copy(target.dir().filePath(target.completeBaseName() + QStringLiteral("_compressed_XXXXXX.mp4")));
+    if (!copy.open())
+        return QStringLiteral("cannot create a file beside %1: %2").arg(recording, copy.errorString());
+    QByteArray block;
+    while (!(block = input.read(1 << 20)).isEmpty()) {
+        if (copy.write(block) != block.size())
+            return QStringLiteral("cannot write %1: %2").arg(copy.fileName(), copy.errorString());
+    }
+    if (input.error() != QFileDevice::NoError)
+        return QStringLiteral("cannot read %1: %2").arg(source, input.errorString());
+    if (!copy.flush() || ::fsync(copy.handle()) != 0)
+        return QStringLiteral("cannot write %1: %2").arg(copy.fileName(), copy.errorString());
+    try {
+        renameOver(copy.fileName(), recording);
+    } catch (const std::exception &error) {
+        return QString::fromUtf8(error.what());
+    }
+    copy.setAutoRemove(false);
+    return std::nullopt;
+}
+
+bool sameFile(const QString &a, const QString &b)
+{
+    const QString first = QFileInfo(a).canonicalFilePath();
+    return !first.isEmpty() && first == QFileInfo(b).canonicalFilePath();
+}
+
+// Takes the compressor's output in place of the recording (unless it is empty) and
+// deletes it from the compressor's folder.
+QCoro::Task<void> adoptCompressed(QString recording, QString output)
+{
+    if (sameFile(output, recording)) {
+        appLog(QStringLiteral("the video compressor answered the recording itself, nothing to replace: ") + output);
+        co_return;
+    }
+    if (QFileInfo(output).size() < 1) {
+        appLog(QStringLiteral("the video compressor produced an empty file, replacement skipped: ") + output);
+    } else {
+        QFuture<std::optional<QString>> copying = QtConcurrent::run(copyOver, output, recording);
+        const std::optional<QString> error = co_await copying;
+        if (error)
+            appLog(QStringLiteral("the compressed video could not replace the recording: ") + *error, true);
+    }
+    QFile::remove(output);
+}
+
+// ---- Child processes ------------------------------------------------------------------
+
+// Ends a child that still runs: killed, then reaped, so it is never left as a zombie.
+void stopChild(QProcess &process)
+{
+    if (process.state() == QProcess::NotRunning)
+        return;
+    process.kill();
+    process.waitForFinished(5000);
+}
+
+struct ChildDeleter
+{
+    void operator()(QProcess *process) const
+    {
+        stopChild(*process);
+        delete process;
+    }
+};
+
+// Runs `program` to its end with standard input and output on the null device, handing
+// each piece of standard error to `onStandardError` as it arrives. Answers false when
+// `limit` passed first (the program is then killed). Throws when the program cannot
+// start, ends by a signal, or is stopped because `owner` is destroyed or the application
+// quits (it is then killed and reaped at once).
+QCoro::Task<bool> runChild(QString program, QStringList arguments,
+                           std::function<void(const QByteArray &)> onStandardError, QObject *owner,
+                           std::chrono::milliseconds limit)
+{
+    bool abandoned = false;
+    std::unique_ptr<QProcess, ChildDeleter> process(new QProcess);
+    QProcess *child = process.get();
+    child->setProgram(program);
+    child->setArguments(arguments);
+    child->setStandardInputFile(QProcess::nullDevice());
+    child->setStandardOutputFile(QProcess::nullDevice());
+    QObject::connect(child, &QProcess::readyReadStandardError, child,
+                     [child, &onStandardError] { onStandardError(child->readAllStandardError()); });
+    // The connections end with the child (their context), which the frame deletes before
+    // `abandoned`.
+    const auto abandon = [child, &abandoned] {
+        abandoned = true;
+        stopChild(*child);
+    };
+    if (owner)
+        QObject::connect(owner, &QObject::destroyed, child, abandon);
+    if (QCoreApplication *application = QCoreApplication::instance())
+        QObject::connect(application, &QCoreApplication::aboutToQuit, child, abandon);
+
+    const QDeadlineTimer deadline(limit.count() < 0 ? QDeadlineTimer(QDeadlineTimer::Forever) : QDeadlineTimer(limit));
+    child->start(QIODevice::ReadOnly);
+    bool inTime = true;
+    // The state is checked before each wait and nothing runs between the check and the
+    // connection, so a change is never missed (a quick child may have ended already).
+    while (child->state() != QProcess::NotRunning) {
+        if (deadline.hasExpired()) {
+            inTime = false;
+            stopChild(*child);
+            break;
+        }
+        const auto remaining = deadline.isForever() ? std::chrono::milliseconds(-1)
+                                                    : std::chrono::milliseconds(std::max<qint64>(1, deadline.remainingTime()));
+        co_await qCoro(child, &QProcess::stateChanged, remaining);
+    }
+    if (const QByteArray rest = child->readAllStandardError(); !rest.isEmpty())
+        onStandardError(rest);
+    if (abandoned)
+        throw failure(QStringLiteral("%1 was stopped: its owner went away").arg(program));
+    if (child->error() == QProcess::FailedToStart)
+        throw failure(QStringLiteral("cannot start %1: %2").arg(program, child->errorString()));
+    if (inTime && child->exitStatus() == QProcess::CrashExit)
+        throw failure(QStringLiteral("%1 ended abnormally: %2").arg(program, child->errorString()));
+    co_return inTime;
+}
+
+// ---- The ffmpeg steps -----------------------------------------------------------------
+
+QString temporaryOutput(const QString &file, QLatin1String suffix)
+{
+    const QFileInfo info(file);
+    return info.dir().filePath(info.completeBaseName() + suffix);
+}
+
+struct FfmpegStep
+{
+    QString errorPrefix;
+    QString emptyLine;
+    QStringList arguments;
+    QString output;
+    QStringList successLines;
+};
+
+FfmpegStep squareCrop(const QString &file, int side)
+{
+    const QString output = temporaryOutput(file, QLatin1String("_cropped.mp4"));
+    return {QStringLiteral("ffmpeg crop error: "),
+            QStringLiteral("macOS video square crop: output file is empty or missing, skipped"),
+            squareCropArguments(file, output, side),
+            output,
+            {QStringLiteral("macOS video square crop succeeded: ") + file,
+             QStringLiteral("  (cropped to square %1x%1)").arg(side)}};
+}
+
+FfmpegStep scale(const QString &file, QSize frame)
+{
+    const QString output = temporaryOutput(file, QLatin1String("_scaled.mp4"));
+    return {QStringLiteral("ffmpeg scale error: "),
+            QStringLiteral("macOS video scale: output file is empty or missing, skipped"),
+            scaleArguments(file, output, frame.width(), frame.height()),
+            output,
+            {QStringLiteral("macOS video scale succeeded: %1 (%2x%3)").arg(file).arg(frame.width()).arg(frame.height())}};
+}
+
+// Runs a step whose output is `step.output` and puts it over the recording when it is
+// not empty. Never throws: every failure is logged and the temporary output removed.
+QCoro::Task<void> runStep(QString ffmpeg, QString file, FfmpegStep step, PostProcessingProgress progress, QObject *owner)
+{
+    try {
+        co_await runFfmpeg(ffmpeg, step.arguments, file, progress, owner);
+        if (QFileInfo(step.output).size() > 0) {
+            renameOver(step.output, file);
+            for (const QString &line : step.successLines)
+                appLog(line);
+        } else {
+            appLog(step.emptyLine);
+            QFile::remove(step.output);
+        }
+    } catch (const std::exception &error) {
+        appLog(step.errorPrefix + QString::fromUtf8(error.what()));
+        QFile::remove(step.output);
+    }
+    report(progress, 1.0);
+}
+
+QCoro::Task<void> cropStep(QString file, PostProcessingProgress progress, PostProcessingEnvironment environment,
+                           std::optional<RecordResolution> record)
+{
+    const std::optional<QString> ffmpeg = findFfmpeg(
+        environment.ffmpegCandidates.isEmpty() ? defaultFfmpegCandidates() : environment.ffmpegCandidates);
+    if (!ffmpeg) {
+        appLog("ffmpeg not found, skipping square crop");
+        report(progress, 1.0);
+        co_return;
+    }
+    if (!record || !isSquare(*record))
+        co_return;
+    const FfmpegStep step = squareCrop(file, recordResolutionSize(*record).width());
+    co_await runStep(*ffmpeg, file, step, progress, environment.owner);
+}
+
+QCoro::Task<void> scaleStep(QString file, PostProcessingProgress progress, PostProcessingEnvironment environment,
+                            std::optional<RecordResolution> record)
+{
+    const std::optional<QString> ffmpeg = findFfmpeg(
+        environment.ffmpegCandidates.isEmpty() ? defaultFfmpegCandidates() : environment.ffmpegCandidates);
+    if (!ffmpeg) {
+        appLog("ffmpeg not found, skipping scale");
+        report(progress, 1.0);
+        co_return;
+    }
+    if (!record)
+        co_return;
+    const FfmpegStep step = scale(file, recordResolutionSize(*record));
+    co_await runStep(*ffmpeg, file, step, progress, environment.owner);
+}
+
+// Maps a step's own fractions 0..1 onto `from`..`from + span` of the whole.
+PostProcessingProgress part(PostProcessingProgress progress, double from, double span)
+{
+    if (!progress)
+        return {};
+    return [progress = std::move(progress), from, span](double fraction) { progress(from + span * fraction); };
+}
+
+} // namespace
+
+// ---- Public steps ---------------------------------------------------------------------
+
+QCoro::Task<void> postProcessRecording(QString file, PostProcessingProgress progress,
+                                       PostProcessingEnvironment environment)
+{
+    report(progress, 0.05);
+    const std::optional<RecordResolution> record = readRecord(environment);
+    if (record && isScaled(*record)) {
+        report(progress, 0.5);
+        const PostProcessingProgress toWhole = part(progress, 0.5, 0.5);
+        co_await scaleStep(file, toWhole, environment, record);
+        co_return;
+    }
+
+    VideoCompressor *compressor = environment.compressor ? environment.compressor : VideoCompressor::installed();
+    if (!compressor) {
+        appLog(QStringLiteral("no video compressor installed, compression skipped: ") + file, true);
+    } else {
+        // An exception (a compression already running) passes out: the recording is untouched.
+        // The callback is named before the co_await: GCC 12 destroys a lambda's init-capture
+        // twice when the lambda is written inside a co_await operand.
+        const VideoCompressor::Progress onProgress = [toWhole = part(progress, 0.05, 0.45)](double fraction) {
+            if (toWhole)
+                toWhole(std::clamp(fraction, 0.0, 1.0));
+        };
+        const std::optional<CompressedVideo> compressed =
+            co_await compressor->compressVideo(file, compressionPreset(record), false, 30, onProgress);
+        if (compressed)
+            co_await adoptCompressed(file, compressed->path);
+    }
+    report(progress, 0.5);
+
+    // The user may have chosen another record resolution while the compression ran.
+    const std::optional<RecordResolution> now = readRecord(environment);
+    if (now && isSquare(*now)) {
+        const PostProcessingProgress toWhole = part(progress, 0.5, 0.5);
+        co_await cropStep(file, toWhole, environment, now);
+    }
+}
+
+QCoro::Task<void> squareCropVideo(QString file, PostProcessingProgress progress, PostProcessingEnvironment environment)
+{
+    const std::optional<RecordResolution> record = readRecord(environment);
+    co_await cropStep(std::move(file), std::move(progress), environment, record);
+}
+
+QCoro::Task<void> scaleVideo(QString file, PostProcessingProgress progress, PostProcessingEnvironment environment)
+{
+    const std::optional<RecordResolution> record = readRecord(environment);
+    co_await scaleStep(std::move(file), std::move(progress), environment, record);
+}
+
+// ---- ffmpeg ---------------------------------------------------------------------------
+
+QStringList defaultFfmpegCandidates()
+{
+    QStringList candidates;
+    if (QCoreApplication::instance()) {
+        const QString executable = QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath();
+        if (!executable.isEmpty())
+            candidates << QFileInfo(executable).dir().filePath(QStringLiteral("ffmpeg"));
+    }
+    candidates << QStringLiteral("/opt/homebrew/bin/ffmpeg") << QStringLiteral("/usr/local/bin/ffmpeg");
+#ifdef Q_OS_LINUX
+    if (const QString onPath = QStandardPaths::findExecutable(QStringLiteral("ffmpeg")); !onPath.isEmpty())
+        candidates << onPath;
+#endif
+    return candidates;
+}
+
+std::optional<QString> findFfmpeg(const QStringList &candidates)
+{
+    for (const QString &candidate : candidates) {
+        const QFileInfo info(candidate);
+        if (info.isFile() && info.isExecutable())
+            return candidate;
+    }
+    return std::nullopt;
+}
+
+QStringList squareCropArguments(const QString &input, const QString &output, int side)
+{
+    const QString filter =
+        QStringLiteral("scale=%1:%1:force_original_aspect_ratio=increase,scale=trunc(iw/2)*2:trunc(ih/2)*2,crop=%1:%1")
+            .arg(side);
+    return {QStringLiteral("-i"), input,           QStringLiteral("-vf"),     filter,
+            QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-crf"), QStringLiteral("18"),
+            QStringLiteral("-preset"), QStringLiteral("fast"), QStringLiteral("-c:a"), QStringLiteral("copy"),
+            QStringLiteral("-y"), output};
+}
+
+QStringList scaleArguments(const QString &input, const QString &output, int width, int height)
+{
+    const QString filter =
+        QStringLiteral("scale=w=%1:h=%2:force_original_aspect_ratio=decrease,setsar=1:1").arg(width).arg(height);
+    return {QStringLiteral("-i"),      input,
+            QStringLiteral("-vf"),     filter,
+            QStringLiteral("-r"),      QStringLiteral("30"),
+            QStringLiteral("-c:v"),    QStringLiteral("libx264"),
+            QStringLiteral("-crf"),    QStringLiteral("18"),
+            QStringLiteral("-preset"), QStringLiteral("fast"),
+            QStringLiteral("-c:a"),    QStringLiteral("copy"),
+            QStringLiteral("-y"),      output};
+}
+
+QCoro::Task<void> runFfmpeg(QString ffmpegPath, QStringList arguments, QString recording,
+                            PostProcessingProgress progress, QObject *owner)
+{
+    // Held weakly: the owner may go away during the probe, before the run starts.
+    QObject *const watched = owner ? owner : QCoreApplication::instance();
+    const QPointer<QObject> guard(watched);
+    const auto ownerGone = [&] { return watched && !guard; };
+
+    double duration = 0;
+    try {
+        QByteArray probeOutput;
+        const QStringList probe{QStringLiteral("-i"), recording};
+        const std::function<void(const QByteArray &)> collect = [&probeOutput](const QByteArray &chunk) {
+            probeOutput += chunk;
+        };
+        const bool ended = co_await runChild(ffmpegPath, probe, collect, guard.data(), kProbeLimit);
+        if (ended)
+            duration = parseFfmpegDuration(QString::fromUtf8(probeOutput));
+    } catch (const std::exception &) {
+        duration = 0; // an unknown length: the run below reports no progress
+    }
+    if (ownerGone())
+        throw failure(QStringLiteral("%1 was stopped: its owner went away").arg(ffmpegPath));
+
+    FfmpegProgressParser parser(duration);
+    const auto forward = [&progress](const QList<double> &fractions) {
+        for (double fraction : fractions)
+            report(progress, fraction);
+    };
+    const std::function<void(const QByteArray &)> read = [&](const QByteArray &chunk) { forward(parser.feed(chunk)); };
+    co_await runChild(ffmpegPath, arguments, read, guard.data(), std::chrono::milliseconds(-1));
+    forward(parser.finish());
+}
+
+double parseFfmpegDuration(const QString &standardError)
+{
+    static const QRegularExpression durationPattern(QStringLiteral("Duration: (\\d+):(\\d+):(\\d+\\.\\d+)"));
+    const QRegularExpressionMatch match = durationPattern.match(standardError);
+    if (!match.hasMatch())
+        return 0;
+    return match.captured(1).toDouble() * 3600 + match.captured(2).toDouble() * 60 + match.captured(3).toDouble();
+}
+
+// ---- Progress parser ------------------------------------------------------------------
+
+FfmpegProgressParser::FfmpegProgressParser(double durationSeconds)
+    : duration_(durationSeconds)
+{
+}
+
+QList<double> FfmpegProgressParser::feed(const QByteArray &chunk)
+{
+    pending_ += chunk;
+    QList<double> fractions;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < pending_.size(); ++i) {
+        if (pending_[i] != '\r' && pending_[i] != '\n')
+            continue;
+        if (const std::optional<double> fraction = fractionOf(pending_.mid(start, i - start)))
+            fractions.append(*fraction);
+        start = i + 1;
+    }
+    pending_.remove(0, start);
+    return fractions;
+}
+
+QList<double> FfmpegProgressParser::finish()
+{
+    const QByteArray last = std::exchange(pending_, QByteArray());
+    if (const std::optional<double> fraction = fractionOf(last))
+        return {*fraction};
+    return {};
+}
+
+std::optional<double> FfmpegProgressParser::fractionOf(const QByteArray &line) const
+{
+    static const QRegularExpression timePattern(QStringLiteral("time=(\\d+):(\\d+):(\\d+\\.\\d+)"));
+    if (duration_ <= 0 || line.isEmpty())
+        return std::nullopt;
+    const QRegularExpressionMatch match = timePattern.match(QString::fromUtf8(line));
+    if (!match.hasMatch())
+        return std::nullopt;
+    const double seconds =
+        match.captured(1).toDouble() * 3600 + match.captured(2).toDouble() * 60 + match.captured(3).toDouble();
+    return std::clamp(seconds / duration_, 0.0, 0.99);
+}
+
+} // namespace vidora::capture
