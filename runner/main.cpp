@@ -18,6 +18,7 @@
 #include "media/media_store.h"
 #include "media/folder_picker.h"
 #include "platform/camera/camera_backend.h"
+#include "platform/video_compressor.h"
 #include "platform/camera/virtual_cameras.h"
 #include "portwatch_plugin.h"
 #include "logging/app_log.h"
@@ -84,6 +85,8 @@ int main(int argc, char *argv[])
         // The camera component, with the simulated cameras the USB plug-in will report.
         vidora::camera::VirtualCameras::setCount(options->virtualCameras);
         vidora::camera::CameraBackend::install(vidora::camera::createGStreamerCameraBackend());
+        // The video compression component that post-processing uses.
+        vidora::VideoCompressor::install(vidora::createGStreamerVideoCompressor());
 
         vidora::MediaStore mediaStore;
         vidora::MediaStore::setInstance(&mediaStore);
@@ -134,6 +137,8 @@ int main(int argc, char *argv[])
         vidora::appMain(engine, *window, services);
         exitCode = QGuiApplication::exec();
         vidora::appLog(QStringLiteral("[Runner] exit with code %1").arg(exitCode));
+        // A compression still running is stopped while the event loop's objects exist.
+        vidora::VideoCompressor::install(nullptr);
     }
     vidora::AppLogger::shutdown();
     return exitCode;

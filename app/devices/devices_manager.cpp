@@ -4,6 +4,7 @@
 #include "usb_device_channel.h"
 #include "usb_device_service.h"
 
+#include "capture/post_processing.h"
 #include "capture/recording_files.h"
 #include "core/app_zone.h"
 #include "logging/app_log.h"
@@ -423,7 +424,9 @@ DeviceController &DevicesManager::ensureController(const UsbDevice &device)
         it->second->setPostProcessor([this](QString file, std::function<void(double)> progress) -> QCoro::Task<> {
             if (postProcessor_)
                 return postProcessor_(std::move(file), std::move(progress));
-            return []() -> QCoro::Task<> { co_return; }();
+            capture::PostProcessingEnvironment environment;
+            environment.recordResolution = [this]() -> std::optional<RecordResolution> { return currentRecord_; };
+            return capture::postProcessRecording(std::move(file), std::move(progress), std::move(environment));
         });
         it->second->setRecordReader([this]() -> std::optional<RecordResolution> { return currentRecord_; });
         connect(it->second.get(), &DeviceController::mediaAdded, this, [this] { startDetached(refreshLatestMedia()); });

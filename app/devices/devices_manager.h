@@ -139,7 +139,8 @@ public:
     void setCaptureFolderProvider(std::function<QString()> provider) { captureFolder_ = std::move(provider); }
     void setReleaseLimitMs(int ms) { releaseLimitMs_ = ms; }
     // How saved recordings are brought to the record resolution (given to every device's
-    // controller).
+    // controller); by default the capture post-processing with the record resolution in
+    // force.
     void setPostProcessor(DeviceController::PostProcessor postProcessor) { postProcessor_ = std::move(postProcessor); }
 
     // Window listener and prevent-close, required devices, the USB event listener, then

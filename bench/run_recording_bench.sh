@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Builds and runs the recording benchmark: a virtual 1080p30 camera recorded with the
+# preview (CPU share, dropped frames), then the time from the stop to the saved,
+# post-processed file for p720, square1080 and p1024x768, each beside the ffmpeg command
+# line for the same conversion (libx264, crf 18, preset fast; same input, same run).
+#   bench/run_recording_bench.sh [seconds of recording, default 60]
+# BUILD_DIR selects the build tree (default: build/ at the top of the source tree).
+# Other load on the machine shows in the figures: run it on an otherwise idle machine.
+set -euo pipefail
+
+source_dir="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+build_dir="${BUILD_DIR:-${source_dir}/build}"
+
+if [[ ! -f "${build_dir}/build.ninja" && ! -f "${build_dir}/Makefile" ]]; then
+  cmake -S "${source_dir}" -B "${build_dir}" -G Ninja -DVIDORA_BUILD_BENCHMARKS=ON
+fi
+cmake --build "${build_dir}" --target bench_recording
+
+exec "${build_dir}/bench/bench_recording" "$@"
