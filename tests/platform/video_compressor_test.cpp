@@ -35,22 +35,33 @@ QString run(const QString &program, const QStringList &arguments)
     return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
 }
 
-// 2 s of moving test picture in H.264, as the recorder encodes it (I420, x264 superfast,
-// fragments of one second unless `plain`), optionally behind an AAC track.
-void makeInput(const QString &path, int width, int height, int fps, bool plain = false, bool audioFirst = false)
+// How a test input is made.
+enum class Kind {
+    Recording,  // as the recorder writes: fragments of one second, video only
+    Plain,      // one moov at the end
+    AudioFirst, // an AAC track before the video track
+    Noisy,      // a recording of a test card under heavy noise: costly to encode
+};
+
+// 2 s of moving test picture in H.264 as the recorder encodes it (I420, x264 superfast,
+// 2 Mbit/s), into an MP4 of the given kind.
+void makeInput(const QString &path, int width, int height, int fps, Kind kind = Kind::Recording)
 {
+    const QString raw = QStringLiteral("video/x-raw,width=%1,height=%2,framerate=%3/1").arg(width).arg(height).arg(fps);
+    const QString frames = QStringLiteral("num-buffers=%1").arg(2 * fps);
+    const QString encode = QStringLiteral("x264enc tune=zerolatency speed-preset=superfast key-int-max=30 "
+                                          "bitrate=2000 ! h264parse ! m.video_0");
     const QString video =
-        QStringLiteral("videotestsrc num-buffers=%1 pattern=ball ! video/x-raw,format=I420,width=%2,height=%3,"
-                       "framerate=%4/1 ! x264enc tune=zerolatency speed-preset=superfast key-int-max=30 "
-                       "bitrate=2000 ! h264parse ! m.video_0")
-            .arg(2 * fps)
-            .arg(width)
-            .arg(height)
-            .arg(fps);
+        kind == Kind::Noisy
+            ? QStringLiteral("compositor name=c sink_1::alpha=0.2 ! %1,format=I420 ! %2 "
+                             "videotestsrc %3 pattern=smpte horizontal-speed=4 ! %1 ! c.sink_0 "
+                             "videotestsrc %3 pattern=snow ! %1 ! c.sink_1")
+                  .arg(raw, encode, frames)
+            : QStringLiteral("videotestsrc %1 pattern=ball ! %2,format=I420 ! %3").arg(frames, raw, encode);
     const QString audio = QStringLiteral("audiotestsrc num-buffers=86 ! audioconvert ! avenc_aac ! m.audio_0");
     const QString mux = QStringLiteral("mp4mux name=m %1 ! filesink location=%2")
-                            .arg(plain ? QString() : QStringLiteral("fragment-duration=1000"), path);
-    const QString line = mux + u' ' + (audioFirst ? audio + u' ' + video : video);
+                            .arg(kind == Kind::Plain ? QString() : QStringLiteral("fragment-duration=1000"), path);
+    const QString line = mux + u' ' + (kind == Kind::AudioFirst ? audio + u' ' + video : video);
     run(QStringLiteral("gst-launch-1.0"), QStringList{QStringLiteral("-q")} + QProcess::splitCommand(line));
 }
 
@@ -109,8 +120,9 @@ protected:
         makeInput(input("square"), 1080, 1080, 25);
         makeInput(input("hd720"), 1280, 720, 30);
         makeInput(input("vga"), 640, 480, 25);
-        makeInput(input("plain"), 1280, 720, 30, /*plain=*/true);
-        makeInput(input("audio_first"), 1280, 720, 30, /*plain=*/false, /*audioFirst=*/true);
+        makeInput(input("plain"), 1280, 720, 30, Kind::Plain);
+        makeInput(input("audio_first"), 1280, 720, 30, Kind::AudioFirst);
+        makeInput(input("noisy"), 1280, 720, 25, Kind::Noisy);
     }
     static void TearDownTestSuite()
     {
@@ -197,6 +209,19 @@ TEST_F(VideoCompressorTest, CopiesAnInputThatAlreadyHasTheSizeAndRate)
     EXPECT_EQ(copy.frames, source.frames);
     EXPECT_NEAR(copy.duration, 2.0, 0.1);
     EXPECT_EQ(outputs().size(), 2);
+}
+
+// Noise takes every bit the encoder may spend: the rate grows with the frame size and
+// stays within about 0.15 bit per pixel.
+TEST_F(VideoCompressorTest, TheBitRateFollowsTheFrameSize)
+{
+    const auto large = await(compressor_->compressVideo(input("noisy"), VideoQuality::Res1280x720, false, 30));
+    const auto small = await(compressor_->compressVideo(input("noisy"), VideoQuality::Res640x480, false, 30));
+    ASSERT_TRUE(large.has_value());
+    ASSERT_TRUE(small.has_value());
+    EXPECT_GT(large->fileSize, 2 * small->fileSize);
+    const double bitsPerPixel = large->fileSize * 8.0 / (1280.0 * 720 * 60);
+    EXPECT_LT(bitsPerPixel, 0.15 * 1.25);
 }
 
 TEST_F(VideoCompressorTest, ASecondCompressionWhileOneRunsIsRefused)
