@@ -181,7 +181,9 @@ TEST_F(HomeRecordingTest, ASecondStopWhileOneRunsIsDropped)
     record();
     // The first stop is held in its post-processing while the second comes.
     test::Gate processing;
-    manager.setPostProcessor([&processing](QString, std::function<void(double)>) -> QCoro::Task<> {
+    bool held = false;
+    manager.setPostProcessor([&processing, &held](QString, std::function<void(double)>) -> QCoro::Task<> {
+        held = true;
         co_await qCoro(&processing, &test::Gate::opened);
     });
     ::testing::internal::CaptureStdout();
@@ -192,10 +194,12 @@ TEST_F(HomeRecordingTest, ASecondStopWhileOneRunsIsDropped)
         done = true;
     }(home, firstDone);
     run(home.stopRecording());
-    EXPECT_FALSE(firstDone);
+    const bool firstHeld = spinUntil([&] { return held; });
+    const bool firstWaited = !firstDone;
     processing.open();
-    ASSERT_TRUE(spinUntil([&] { return firstDone; }));
+    const bool firstEnded = spinUntil([&] { return firstDone; });
     const std::string log = ::testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(firstHeld && firstWaited && firstEnded);
     EXPECT_NE(log.find("stopRecording already in progress, skipping"), std::string::npos);
     EXPECT_EQ(videos().size(), 1);
     EXPECT_EQ(notifications(), QStringList{"LanguageIntl.success"});
