@@ -145,7 +145,7 @@ int main(int argc, char **argv)
                 mode.frameRate, cores, seconds, static_cast<long long>(QFile(staging).size()));
     std::printf("recording with the preview: CPU %.1f %% of one core (%.1f %% of the machine); %s\n", recordingCpu,
                 recordingCpu / double(cores), qPrintable(camera::recordingStatsText(stopped.stats)));
-    std::printf("camera stop (the file finished): %.2f s\n\n", stopSeconds);
+    std::printf("camera stop (the file finished): %.1f ms\n\n", stopSeconds * 1000.0);
     std::printf("%-11s %-10s %12s %12s %14s %12s\n", "record", "result", "stop->saved", "per minute", "ffmpeg alone",
                 "per minute");
 

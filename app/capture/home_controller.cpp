@@ -14,6 +14,7 @@
 #include <QDir>
 
 #include <array>
+#include <memory>
 
 namespace vidora {
 
@@ -325,10 +326,11 @@ QCoro::Task<> HomeController::stopRecording()
     // The overlay's value only rises: a step that starts again from its own zero does
     // not move the ring back.
     showSaveProgress(0.0);
-    auto progress = [shown = 0.0](double value) mutable {
-        if (!(value > shown))
+    // One high-water mark for every copy the steps make of the callback.
+    auto progress = [shown = std::make_shared<double>(0.0)](double value) {
+        if (!(value > *shown))
             return;
-        shown = value;
+        *shown = value;
         if (auto *overlay = OverlayService::instance())
             overlay->setSaveProgress(value);
     };

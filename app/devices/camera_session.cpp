@@ -326,8 +326,19 @@ QCoro::Task<bool> CameraSession::startRecording(QString path, int width, int hei
     // stop (the camera failed or was closed, the disk is full): then what it wrote is
     // kept under the target name. A stop of this recording saves the file itself.
     camera::RecordingFinished finished = [self, number, path, onError, onSaved](const camera::RecordingResult &result) {
-        if (!self || self->stoppingRecording_ == number)
+        if (!self)
             return;
+        if (self->stoppingRecording_ == number) {
+            // The stop saves the file itself; an error is still reported.
+            if (!result.file) {
+                const QString reason = result.error && !result.error->message.isEmpty() ? result.error->message
+                                                                                        : QStringLiteral("Unknown error");
+                appLog(QStringLiteral("Video recording error: ") + reason);
+                if (onError)
+                    onError(reason);
+            }
+            return;
+        }
         self->interruptedRecording_ = number;
         startDetached(self->keepInterruptedRecording(result, path, onError, onSaved));
     };
