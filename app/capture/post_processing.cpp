@@ -157,6 +157,13 @@ QCoro::Task<void> adoptCompressed(QString recording, QString output)
 
 // ---- Child processes ------------------------------------------------------------------
 
+class ChildWaker : public QObject
+{
+    Q_OBJECT
+Q_SIGNALS:
+    void woke();
+};
+
 // Ends a child that still runs: killed, then reaped, so it is never left as a zombie.
 void stopChild(QProcess &process)
 {
@@ -204,6 +211,10 @@ QCoro::Task<bool> runChild(QString program, QStringList arguments,
     if (QCoreApplication *application = QCoreApplication::instance())
         QObject::connect(application, &QCoreApplication::aboutToQuit, child, abandon);
 
+    // Woken when the child's state changes: QProcess::stateChanged carries a private tag
+    // that an awaiter of the signal itself would receive as a null reference.
+    const auto waker = std::make_unique<ChildWaker>();
+    QObject::connect(child, &QProcess::stateChanged, waker.get(), [w = waker.get()] { Q_EMIT w->woke(); });
     const QDeadlineTimer deadline(limit.count() < 0 ? QDeadlineTimer(QDeadlineTimer::Forever) : QDeadlineTimer(limit));
     child->start(QIODevice::ReadOnly);
     bool inTime = true;
@@ -217,7 +228,7 @@ QCoro::Task<bool> runChild(QString program, QStringList arguments,
         }
         const auto remaining = deadline.isForever() ? std::chrono::milliseconds(-1)
                                                     : std::chrono::milliseconds(std::max<qint64>(1, deadline.remainingTime()));
-        co_await qCoro(child, &QProcess::stateChanged, remaining);
+        co_await qCoro(waker.get(), &ChildWaker::woke, remaining);
     }
     if (const QByteArray rest = child->readAllStandardError(); !rest.isEmpty())
         onStandardError(rest);
@@ -273,7 +284,8 @@ FfmpegStep scale(const QString &file, QSize frame)
 QCoro::Task<void> runStep(QString ffmpeg, QString file, FfmpegStep step, PostProcessingProgress progress, QObject *owner)
 {
     try {
-        co_await runFfmpeg(ffmpeg, step.arguments, file, progress, owner);
+        QCoro::Task<void> running = runFfmpeg(ffmpeg, step.arguments, file, progress, owner);
+        co_await std::move(running);
         if (QFileInfo(step.output).size() > 0) {
             renameOver(step.output, file);
             for (const QString &line : step.successLines)
@@ -302,7 +314,8 @@ QCoro::Task<void> cropStep(QString file, PostProcessingProgress progress, PostPr
     if (!record || !isSquare(*record))
         co_return;
     const FfmpegStep step = squareCrop(file, recordResolutionSize(*record).width());
-    co_await runStep(*ffmpeg, file, step, progress, environment.owner);
+    QCoro::Task<void> running = runStep(*ffmpeg, file, step, progress, environment.owner);
+    co_await std::move(running);
 }
 
 QCoro::Task<void> scaleStep(QString file, PostProcessingProgress progress, PostProcessingEnvironment environment,
@@ -318,7 +331,8 @@ QCoro::Task<void> scaleStep(QString file, PostProcessingProgress progress, PostP
     if (!record)
         co_return;
     const FfmpegStep step = scale(file, recordResolutionSize(*record));
-    co_await runStep(*ffmpeg, file, step, progress, environment.owner);
+    QCoro::Task<void> running = runStep(*ffmpeg, file, step, progress, environment.owner);
+    co_await std::move(running);
 }
 
 // Maps a step's own fractions 0..1 onto `from`..`from + span` of the whole.
@@ -341,7 +355,8 @@ QCoro::Task<void> postProcessRecording(QString file, PostProcessingProgress prog
     if (record && isScaled(*record)) {
         report(progress, 0.5);
         const PostProcessingProgress toWhole = part(progress, 0.5, 0.5);
-        co_await scaleStep(file, toWhole, environment, record);
+        QCoro::Task<void> scaling = scaleStep(file, toWhole, environment, record);
+        co_await std::move(scaling);
         co_return;
     }
 
@@ -350,16 +365,19 @@ QCoro::Task<void> postProcessRecording(QString file, PostProcessingProgress prog
         appLog(QStringLiteral("no video compressor installed, compression skipped: ") + file, true);
     } else {
         // An exception (a compression already running) passes out: the recording is untouched.
-        // The callback is named before the co_await: GCC 12 destroys a lambda's init-capture
-        // twice when the lambda is written inside a co_await operand.
+        // The callback and each awaited task are named before the co_await: GCC 12 destroys
+        // objects built inside a co_await operand twice.
         const VideoCompressor::Progress onProgress = [toWhole = part(progress, 0.05, 0.45)](double fraction) {
             if (toWhole)
                 toWhole(std::clamp(fraction, 0.0, 1.0));
         };
-        const std::optional<CompressedVideo> compressed =
-            co_await compressor->compressVideo(file, compressionPreset(record), false, 30, onProgress);
-        if (compressed)
-            co_await adoptCompressed(file, compressed->path);
+        QCoro::Task<std::optional<CompressedVideo>> compressing =
+            compressor->compressVideo(file, compressionPreset(record), false, 30, onProgress);
+        const std::optional<CompressedVideo> compressed = co_await std::move(compressing);
+        if (compressed) {
+            QCoro::Task<void> adopting = adoptCompressed(file, compressed->path);
+            co_await std::move(adopting);
+        }
     }
     report(progress, 0.5);
 
@@ -367,20 +385,23 @@ QCoro::Task<void> postProcessRecording(QString file, PostProcessingProgress prog
     const std::optional<RecordResolution> now = readRecord(environment);
     if (now && isSquare(*now)) {
         const PostProcessingProgress toWhole = part(progress, 0.5, 0.5);
-        co_await cropStep(file, toWhole, environment, now);
+        QCoro::Task<void> cropping = cropStep(file, toWhole, environment, now);
+        co_await std::move(cropping);
     }
 }
 
 QCoro::Task<void> squareCropVideo(QString file, PostProcessingProgress progress, PostProcessingEnvironment environment)
 {
     const std::optional<RecordResolution> record = readRecord(environment);
-    co_await cropStep(std::move(file), std::move(progress), environment, record);
+    QCoro::Task<void> cropping = cropStep(std::move(file), std::move(progress), environment, record);
+    co_await std::move(cropping);
 }
 
 QCoro::Task<void> scaleVideo(QString file, PostProcessingProgress progress, PostProcessingEnvironment environment)
 {
     const std::optional<RecordResolution> record = readRecord(environment);
-    co_await scaleStep(std::move(file), std::move(progress), environment, record);
+    QCoro::Task<void> scaling = scaleStep(std::move(file), std::move(progress), environment, record);
+    co_await std::move(scaling);
 }
 
 // ---- ffmpeg ---------------------------------------------------------------------------
@@ -451,7 +472,8 @@ QCoro::Task<void> runFfmpeg(QString ffmpegPath, QStringList arguments, QString r
         const std::function<void(const QByteArray &)> collect = [&probeOutput](const QByteArray &chunk) {
             probeOutput += chunk;
         };
-        const bool ended = co_await runChild(ffmpegPath, probe, collect, guard.data(), kProbeLimit);
+        QCoro::Task<bool> probing = runChild(ffmpegPath, probe, collect, guard.data(), kProbeLimit);
+        const bool ended = co_await std::move(probing);
         if (ended)
             duration = parseFfmpegDuration(QString::fromUtf8(probeOutput));
     } catch (const std::exception &) {
@@ -466,7 +488,8 @@ QCoro::Task<void> runFfmpeg(QString ffmpegPath, QStringList arguments, QString r
             report(progress, fraction);
     };
     const std::function<void(const QByteArray &)> read = [&](const QByteArray &chunk) { forward(parser.feed(chunk)); };
-    co_await runChild(ffmpegPath, arguments, read, guard.data(), std::chrono::milliseconds(-1));
+    QCoro::Task<bool> running = runChild(ffmpegPath, arguments, read, guard.data(), std::chrono::milliseconds(-1));
+    co_await std::move(running);
     forward(parser.finish());
 }
 
@@ -524,3 +547,5 @@ std::optional<double> FfmpegProgressParser::fractionOf(const QByteArray &line) c
 }
 
 } // namespace vidora::capture
+
+#include "post_processing.moc"
