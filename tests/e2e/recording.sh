@@ -7,7 +7,8 @@
 #   3. the disk filling up mid-recording (a small tmpfs holds the home folder; skipped
 #      with a reason where one cannot be mounted): the recording stops by itself and
 #      keeps a playable file, and the application goes on.
-# Run under xvfb-run (the CMake test does).
+# Run under xvfb-run (the CMake test does, with Qt Quick's software renderer: a sanitizer
+# build drawing through the GL emulation holds the window up for minutes).
 set -u
 app="$1"
 root="$(mktemp -d)"
@@ -39,8 +40,9 @@ status_has() { # pattern
   case "$(command status)" in *"$1"*) return 0 ;; esac
   return 1
 }
-wait_until() { # test command, what
-  for _ in $(seq 1 300); do
+wait_until() { # test command, what (a minute at most: sanitizer builds are slow)
+  local end=$((SECONDS + 60))
+  while [ "$SECONDS" -lt "$end" ]; do
     eval "$1" && return 0
     [ -n "$pid" ] && ! kill -0 "$pid" 2>/dev/null && fail "the application ended early: $(tail -n 5 "$out.err")"
     sleep 0.1
@@ -63,9 +65,11 @@ frames() { # file: frames ffprobe can decode
 recording_started() {
   wait_until 'status_has "streaming=1"' "the camera never streamed"
   # The window may take the key only once it is shown and focused: press until it records.
-  for _ in $(seq 1 20); do
+  local end=$((SECONDS + 60))
+  while [ "$SECONDS" -lt "$end" ]; do
     press_r
-    for _ in $(seq 1 10); do status_has "recording=1" && return 0; sleep 0.1; done
+    local until=$((SECONDS + 2))
+    while [ "$SECONDS" -le "$until" ]; do status_has "recording=1" && return 0; sleep 0.1; done
   done
   fail "R never started a recording"
 }
