@@ -34,7 +34,7 @@ settled_on() { # deviceId, what
     kill -0 "$pid" 2>/dev/null || { log="$(log)"; fail "the application ended: $(tail -n 5 "$home/stderr.txt")"; }
     status="$(send status)"
     case "$status" in
-      *"selected=$1 "*"streaming=1 pipelines=1") return 0 ;;
+      *"selected=$1 "*"streaming=1 pipelines=1 "*) return 0 ;;
     esac
     sleep 0.1
   done
