@@ -5,6 +5,7 @@
 #include "platform/camera/camera_backend.h"
 #include "platform/camera/camera_view.h"
 #include "platform/camera/virtual_cameras.h"
+#include "video_probe.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -113,40 +114,6 @@ private:
     int saved_ = -1;
 };
 
-struct Probe
-{
-    int width = 0;
-    int height = 0;
-    int frames = -1;
-    QString frameRate;
-};
-
-// ffprobe, with an argument list, counting the decoded frames of the first video stream.
-Probe ffprobe(const QString &path)
-{
-    QProcess p;
-    p.start(QStringLiteral("ffprobe"),
-            {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-count_frames"),
-             QStringLiteral("-select_streams"), QStringLiteral("v:0"), QStringLiteral("-show_entries"),
-             QStringLiteral("stream=width,height,nb_read_frames,avg_frame_rate"), QStringLiteral("-of"),
-             QStringLiteral("default=noprint_wrappers=1"), path});
-    Probe probe;
-    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
-        return probe;
-    for (const QString &line : QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'))) {
-        const QString key = line.section(QLatin1Char('='), 0, 0);
-        const QString value = line.section(QLatin1Char('='), 1);
-        if (key == QLatin1String("width"))
-            probe.width = value.toInt();
-        else if (key == QLatin1String("height"))
-            probe.height = value.toInt();
-        else if (key == QLatin1String("nb_read_frames"))
-            probe.frames = value.toInt();
-        else if (key == QLatin1String("avg_frame_rate"))
-            probe.frameRate = value;
-    }
-    return probe;
-}
 
 // Width and height of TIFF bytes, read back with libtiff; an invalid size when unreadable.
 QSize tiffSize(const QByteArray &bytes)
@@ -291,10 +258,10 @@ TEST_F(CameraPipelineTest, ThreeSecondRecordingIntoTheStagingFile)
                                .arg(stats.framesIn - stats.framesEncoded);
     EXPECT_EQ(lines.filter(counts).size(), 1) << lines.join(QLatin1Char('\n')).toStdString();
 
-    const Probe probe = ffprobe(staging);
+    const vidora::test::VideoProbe probe = vidora::test::probeVideo(staging);
     EXPECT_EQ(probe.width, 1280);
     EXPECT_EQ(probe.height, 720);
-    EXPECT_EQ(probe.frameRate, QStringLiteral("30/1"));
+    EXPECT_EQ(probe.averageFrameRate, QStringLiteral("30/1"));
     EXPECT_GE(probe.frames, 80);
     EXPECT_LE(probe.frames, 100);
     // Every encoded frame is in the file.
@@ -330,7 +297,7 @@ TEST_F(CameraPipelineTest, RecordingOperationsRefuseWhatCannotBeDone)
     // Destroy finishes the running recording, then the camera is closed.
     QCoro::waitFor(camera->destroy());
     EXPECT_FALSE(camera->isRecording());
-    EXPECT_GT(ffprobe(path).frames, 0);
+    EXPECT_GT(vidora::test::probeVideo(path).frames, 0);
     EXPECT_FALSE(QCoro::waitFor(camera->takePicture()).ok());
     EXPECT_FALSE(QCoro::waitFor(camera->startRecording({}, {})).started);
     EXPECT_FALSE(camera->setZoom(2.0));
@@ -365,7 +332,7 @@ TEST_F(CameraPipelineTest, AFullDiskEndsTheRecordingNotTheCamera)
     ASSERT_TRUE(QCoro::waitFor(camera->startRecording(RecordingOptions{path}, {})).started);
     QTest::qWait(500);
     EXPECT_TRUE(QCoro::waitFor(camera->stopRecording()).ok());
-    EXPECT_GT(ffprobe(path).frames, 0);
+    EXPECT_GT(vidora::test::probeVideo(path).frames, 0);
     EXPECT_EQ(failed.size(), 0);
 }
 
@@ -382,7 +349,7 @@ TEST_F(CameraPipelineTest, ClosingDuringAStopLetsTheStopFinishTheFile)
     QCoro::waitFor(camera->destroy());
     const RecordingResult stopped = QCoro::waitFor(std::move(stopping));
     ASSERT_TRUE(stopped.ok()) << (stopped.error ? stopped.error->message.toStdString() : std::string());
-    EXPECT_GT(ffprobe(path).frames, 20);
+    EXPECT_GT(vidora::test::probeVideo(path).frames, 20);
 }
 
 TEST_F(CameraPipelineTest, KilledRecordingLeavesAReadableFile)
@@ -413,7 +380,7 @@ TEST_F(CameraPipelineTest, KilledRecordingLeavesAReadableFile)
     ASSERT_TRUE(child.waitForFinished(kWaitMs));
     EXPECT_EQ(child.exitStatus(), QProcess::CrashExit);
 
-    const Probe probe = ffprobe(path);
+    const vidora::test::VideoProbe probe = vidora::test::probeVideo(path);
     EXPECT_EQ(probe.width, 1280);
     EXPECT_EQ(probe.height, 720);
     // At least the first finished one-second fragment survives.

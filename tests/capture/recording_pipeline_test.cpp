@@ -3,6 +3,7 @@
 // system's ffmpeg. The device layer around them is the tests' one-camera fixture.
 #include "event_loop.h"
 #include "one_camera_devices.h"
+#include "video_probe.h"
 
 #include "capture/home_controller.h"
 #include "core/overlay_service.h"
@@ -10,7 +11,6 @@
 #include "platform/video_compressor.h"
 
 #include <QDir>
-#include <QProcess>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -20,34 +20,6 @@ using vidora::test::spinUntil;
 
 namespace {
 
-struct Probe
-{
-    int width = 0;
-    int height = 0;
-    QString frameRate;
-    int frames = -1;
-};
-
-Probe ffprobe(const QString &path)
-{
-    QProcess p;
-    p.start(QStringLiteral("ffprobe"),
-            {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-count_frames"),
-             QStringLiteral("-select_streams"), QStringLiteral("v:0"), QStringLiteral("-show_entries"),
-             QStringLiteral("stream=width,height,r_frame_rate,nb_read_frames"), QStringLiteral("-of"),
-             QStringLiteral("csv=p=0"), path});
-    Probe probe;
-    if (!p.waitForFinished(60000) || p.exitCode() != 0)
-        return probe;
-    const QStringList parts = QString::fromUtf8(p.readAllStandardOutput()).trimmed().split(QLatin1Char(','));
-    if (parts.size() == 4) {
-        probe.width = parts[0].toInt();
-        probe.height = parts[1].toInt();
-        probe.frameRate = parts[2];
-        probe.frames = parts[3].toInt();
-    }
-    return probe;
-}
 
 struct RecordingCase {
     const char *name;
@@ -120,7 +92,7 @@ TEST_P(RecordingPipeline, ThreeSecondsBecomeAVideoOfTheRecordResolution)
     ASSERT_EQ(overlay.notifications()->texts(), QStringList{"LanguageIntl.success"});
     const QStringList videos = QDir(folder.path() + "/Vidora").entryList({"Video_*.mp4"}, QDir::Files);
     ASSERT_EQ(videos.size(), 1) << videos.join(", ").toStdString();
-    const Probe probe = ffprobe(folder.path() + "/Vidora/" + videos.front());
+    const test::VideoProbe probe = test::probeVideo(folder.path() + "/Vidora/" + videos.front());
     EXPECT_EQ(QSize(probe.width, probe.height), c.expected);
     EXPECT_EQ(probe.frameRate, "30/1");
     EXPECT_GE(probe.frames, 60);

@@ -4,6 +4,7 @@
 #include "platform/video_compressor.h"
 
 #include "event_loop.h"
+#include "video_probe.h"
 
 #include <QDir>
 #include <QFile>
@@ -65,36 +66,6 @@ void makeInput(const QString &path, int width, int height, int fps, Kind kind = 
     run(QStringLiteral("gst-launch-1.0"), QStringList{QStringLiteral("-q")} + QProcess::splitCommand(line));
 }
 
-struct Probed
-{
-    int width = 0;
-    int height = 0;
-    QString rate;
-    int frames = 0;
-    double duration = 0;
-};
-
-Probed ffprobe(const QString &path)
-{
-    Probed probed;
-    const QStringList stream = run(QStringLiteral("ffprobe"),
-                                   {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-select_streams"),
-                                    QStringLiteral("v:0"), QStringLiteral("-count_frames"), QStringLiteral("-show_entries"),
-                                    QStringLiteral("stream=width,height,r_frame_rate,nb_read_frames"),
-                                    QStringLiteral("-of"), QStringLiteral("csv=p=0"), path})
-                                   .split(u',');
-    if (stream.size() == 4) {
-        probed.width = stream[0].toInt();
-        probed.height = stream[1].toInt();
-        probed.rate = stream[2];
-        probed.frames = stream[3].toInt();
-    }
-    probed.duration = run(QStringLiteral("ffprobe"), {QStringLiteral("-v"), QStringLiteral("error"),
-                                                      QStringLiteral("-show_entries"), QStringLiteral("format=duration"),
-                                                      QStringLiteral("-of"), QStringLiteral("csv=p=0"), path})
-                          .toDouble();
-    return probed;
-}
 
 // Runs a compression to its end on the event loop.
 std::optional<CompressedVideo> await(QCoro::Task<std::optional<CompressedVideo>> task)
@@ -174,10 +145,10 @@ TEST_F(VideoCompressorTest, FitsEachInputInsideThePresetAtThirtyFramesPerSecond)
         EXPECT_TRUE(QFileInfo(result->path).fileName().startsWith(QString::fromLatin1(c.input) + u'_'));
         EXPECT_EQ(result->fileSize, QFileInfo(result->path).size());
         EXPECT_GT(result->fileSize, 0);
-        const Probed out = ffprobe(result->path);
+        const test::VideoProbe out = test::probeVideo(result->path);
         EXPECT_EQ(out.width, c.width);
         EXPECT_EQ(out.height, c.height);
-        EXPECT_EQ(out.rate, QStringLiteral("30/1"));
+        EXPECT_EQ(out.frameRate, QStringLiteral("30/1"));
         EXPECT_NEAR(out.frames, 60, 1);
         EXPECT_NEAR(out.duration, 2.0, 0.1);
         EXPECT_EQ(QFileInfo(in).size(), inputSize); // the input is kept as it was
@@ -202,8 +173,8 @@ TEST_F(VideoCompressorTest, CopiesAnInputThatAlreadyHasTheSizeAndRate)
     EXPECT_FALSE(second->reencoded);
     EXPECT_NE(first->path, second->path);
     EXPECT_EQ(first->size, QSize(1280, 720));
-    const Probed source = ffprobe(in);
-    const Probed copy = ffprobe(first->path);
+    const test::VideoProbe source = test::probeVideo(in);
+    const test::VideoProbe copy = test::probeVideo(first->path);
     EXPECT_EQ(copy.width, 1280);
     EXPECT_EQ(copy.height, 720);
     EXPECT_EQ(copy.frames, source.frames);
@@ -258,7 +229,7 @@ TEST_F(VideoCompressorTest, DeleteOriginRemovesTheInputAfterSuccess)
     const auto result = await(compressor_->compressVideo(in, VideoQuality::Res640x480, true, 30));
     ASSERT_TRUE(result.has_value());
     EXPECT_FALSE(QFileInfo::exists(in));
-    EXPECT_EQ(ffprobe(result->path).width, 480);
+    EXPECT_EQ(test::probeVideo(result->path).width, 480);
 }
 
 // Application exit during a compression: the pipeline stops with the compressor, the
