@@ -16,6 +16,7 @@
 #include "devices/devices_manager.h"
 #include "localization/localization.h"
 #include "platform/camera/camera_view.h"
+#include "settings/selection_pops.h"
 #include "settings/setting_controller.h"
 
 #include <QtQml/qqml.h>
@@ -133,6 +134,43 @@ struct SettingControllerForeign {
     Q_GADGET
     QML_FOREIGN(vidora::SettingController)
     QML_NAMED_ELEMENT(SettingController)
+};
+
+// The selection pop-ups: their row models and the placement and texts helper.
+struct SelectionPopsForeign {
+    Q_GADGET
+    QML_FOREIGN(vidora::SelectionPopsHelper)
+    QML_NAMED_ELEMENT(SelectionPops)
+    QML_SINGLETON
+public:
+    static vidora::SelectionPopsHelper *create(QQmlEngine *e, QJSEngine *j)
+    {
+        return vidora::SelectionPopsHelper::create(e, j);
+    }
+};
+
+struct SelectionListModelForeign {
+    Q_GADGET
+    QML_FOREIGN(vidora::SelectionListModel)
+    QML_ANONYMOUS
+};
+
+struct RecordSelectionModelForeign {
+    Q_GADGET
+    QML_FOREIGN(vidora::RecordSelectionModel)
+    QML_NAMED_ELEMENT(RecordSelectionModel)
+};
+
+struct ResolutionSelectionModelForeign {
+    Q_GADGET
+    QML_FOREIGN(vidora::ResolutionSelectionModel)
+    QML_NAMED_ELEMENT(ResolutionSelectionModel)
+};
+
+struct DeviceSelectionModelForeign {
+    Q_GADGET
+    QML_FOREIGN(vidora::DeviceSelectionModel)
+    QML_NAMED_ELEMENT(DeviceSelectionModel)
 };
 
 struct LandingControllerForeign {

@@ -1,0 +1,122 @@
+import QtQuick
+import Vidora
+
+// The body of a selection pop-up: a dark panel with curved corners holding one row of
+// equal height per entry of `model`. The current row is lighter and carries a short
+// blue marker before its text. A tapped row (or Enter / Space on a focused row) emits
+// `chosen` with the row's value; the overlay closes the pop-up with it.
+Item {
+    id: panel
+    objectName: "selectionPopPanel"
+
+    // Which pop-up this is (SelectionPops.Device, .Record or .Resolution).
+    property int kind: SelectionPops.Device
+    // The rows: a model with the roles value, text, aspect and current.
+    property QtObject model
+    // Whether rows show the aspect label after their text.
+    property bool showAspect: false
+
+    // Set by the attached pop-up: the anchor's rectangle and the layer's width.
+    property rect anchorRect: Qt.rect(0, 0, 0, 0)
+    property real areaWidth: 0
+    readonly property point placement: SelectionPops.position(panel.kind, panel.anchorRect, panel.areaWidth,
+                                                               DesignCanvas.scale)
+
+    signal chosen(var value)
+
+    readonly property real unit: DesignCanvas.scale
+    readonly property real rowHeight: 56 * unit
+    readonly property real padding: 8 * unit
+
+    width: SelectionPops.panelWidth(panel.kind) * unit
+    height: rows.height + 2 * panel.padding
+
+    Rectangle {
+        anchors.fill: parent
+        radius: 12 * panel.unit
+        color: "#262a30"
+        border.color: "#3a3f47"
+        border.width: Math.max(1, panel.unit)
+    }
+
+    // Taps on the panel between rows do not reach the dismissing mask.
+    MouseArea {
+        anchors.fill: parent
+    }
+
+    // Rows placed by their index (not by a positioner), so that they stand where they
+    // belong as soon as they exist.
+    Item {
+        id: rows
+        x: panel.padding
+        y: panel.padding
+        width: panel.width - 2 * panel.padding
+        height: repeater.count * panel.rowHeight
+
+        Repeater {
+            id: repeater
+            model: panel.model
+            delegate: TapArea {
+                id: row
+                required property int index
+                required property var value
+                required property string text
+                required property string aspect
+                required property bool current
+
+                objectName: "selectionRow" + index
+                y: index * panel.rowHeight
+                width: rows.width
+                height: panel.rowHeight
+                accessibleName: row.text
+                activeFocusOnTab: true
+                Keys.onReturnPressed: row.tap()
+                Keys.onEnterPressed: row.tap()
+                Keys.onSpacePressed: row.tap()
+                onTapped: panel.chosen(row.value)
+
+                Rectangle {
+                    objectName: "rowBackground"
+                    anchors.fill: parent
+                    radius: 8 * panel.unit
+                    color: row.current ? "#3d434c" : "transparent"
+                    border.color: row.activeFocus ? "#5fa8ff" : "transparent"
+                    border.width: Math.max(1, panel.unit)
+                }
+                Rectangle {
+                    objectName: "currentMarker"
+                    visible: row.current
+                    x: 10 * panel.unit
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: 4 * panel.unit
+                    height: 20 * panel.unit
+                    radius: width / 2
+                    color: "#2f8cff"
+                }
+                Text {
+                    id: label
+                    objectName: "rowText"
+                    x: 24 * panel.unit
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: Math.max(0, parent.width - x - (aspectText.visible ? aspectText.width + 16 * panel.unit : 0)
+                                    - 12 * panel.unit)
+                    text: row.text
+                    elide: Text.ElideRight
+                    color: "#f2f4f7"
+                    font.pixelSize: 20 * DesignCanvas.textScale
+                }
+                Text {
+                    id: aspectText
+                    objectName: "rowAspect"
+                    visible: panel.showAspect && row.aspect.length > 0
+                    anchors.right: parent.right
+                    anchors.rightMargin: 12 * panel.unit
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: row.aspect
+                    color: "#8d949e"
+                    font.pixelSize: 15 * DesignCanvas.textScale
+                }
+            }
+        }
+    }
+}
