@@ -148,11 +148,13 @@ CameraSession *RecordSelectionModel::session() const
 
 void RecordSelectionModel::setCurrent(int value)
 {
-    if (value < 0 || value > int(RecordResolution::square1080) || value == int(current_))
+    const std::optional<RecordResolution> current = value >= 0 && value <= int(RecordResolution::square1080)
+        ? std::optional(RecordResolution(value)) : std::nullopt;
+    if (current == current_)
         return;
-    current_ = RecordResolution(value);
-    const QString label = recordResolutionLabel(current_);
-    markCurrent([&](const Entry &entry) { return entry.text == label; });
+    current_ = current;
+    const QString label = current_ ? recordResolutionLabel(*current_) : QString();
+    markCurrent([&](const Entry &entry) { return current_ && entry.text == label; });
     Q_EMIT currentChanged();
 }
 
@@ -171,14 +173,14 @@ bool RecordSelectionModel::fill()
     const int height = camera ? camera->nativeHeight() : 0;
     const bool known = width > 0 && height > 0;
     const double nativeRatio = known ? double(width) / height : 0.0;
-    const QString currentLabel = recordResolutionLabel(current_);
+    const QString currentLabel = current_ ? recordResolutionLabel(*current_) : QString();
     std::vector<Entry> entries;
     for (RecordResolution record : kAllRecords) {
         const QSize size = recordResolutionSize(record);
         if (known && std::abs(double(size.width()) / size.height() - nativeRatio) >= kRatioTolerance)
             continue;
         const QString label = recordResolutionLabel(record);
-        entries.push_back({int(record), label, {}, label == currentLabel});
+        entries.push_back({int(record), label, {}, current_ && label == currentLabel});
     }
     setEntries(std::move(entries));
     return known;
@@ -206,14 +208,18 @@ CameraSession *ResolutionSelectionModel::session() const
 
 void ResolutionSelectionModel::setCurrent(int value)
 {
-    if (value < 0 || value > int(CameraResolution::max) || value == int(current_))
+    const std::optional<CameraResolution> current = value >= 0 && value <= int(CameraResolution::max)
+        ? std::optional(CameraResolution(value)) : std::nullopt;
+    if (current == current_)
         return;
-    current_ = CameraResolution(value);
-    const QSize size = cameraResolutionSize(current_);
-    markCurrent([&](const Entry &entry) {
-        return cameraResolutionSize(CameraResolution(entry.value.toInt())) == size;
-    });
+    current_ = current;
+    markCurrent([&](const Entry &entry) { return isCurrent(CameraResolution(entry.value.toInt())); });
     Q_EMIT currentChanged();
+}
+
+bool ResolutionSelectionModel::isCurrent(CameraResolution resolution) const
+{
+    return current_ && cameraResolutionSize(resolution) == cameraResolutionSize(*current_);
 }
 
 QObject *ResolutionSelectionModel::deviceController() const
@@ -242,13 +248,12 @@ void ResolutionSelectionModel::fill()
 {
     std::vector<Entry> entries;
     if (controller_) {
-        const QSize currentSize = cameraResolutionSize(current_);
         for (CameraResolution resolution : controller_->supportedResolutions()) {
             const QSize size = cameraResolutionSize(resolution);
             if (size.width() == 0 && size.height() == 0)
                 continue;
             entries.push_back({int(resolution), formatResolution(size.width(), size.height()),
-                               aspectLabel(size.width(), size.height()), size == currentSize});
+                               aspectLabel(size.width(), size.height()), isCurrent(resolution)});
         }
     }
     setEntries(std::move(entries));

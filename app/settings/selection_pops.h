@@ -12,6 +12,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 class QQmlEngine;
@@ -105,7 +106,8 @@ public:
     void setCameraSession(CameraSession *session);
     void setRereadDelayMs(int milliseconds) { rereadDelayMs_ = milliseconds; }
 
-    int current() const { return int(current_); }
+    // The current record resolution's value; -1 for none.
+    int current() const { return current_ ? int(*current_) : -1; }
     void setCurrent(int value);
 
     // Reads the native size and fills the rows (the view calls it once it is set up).
@@ -120,7 +122,7 @@ private:
     bool fill();
 
     QPointer<CameraSession> session_;
-    RecordResolution current_ = RecordResolution::p720;
+    std::optional<RecordResolution> current_;
     int rereadDelayMs_ = kRereadDelayMs;
 };
 
@@ -141,7 +143,8 @@ public:
     void setCameraSession(CameraSession *session);
     void setRecomputeDelayMs(int milliseconds) { recomputeDelayMs_ = milliseconds; }
 
-    int current() const { return int(current_); }
+    // The current camera resolution's value; -1 for none.
+    int current() const { return current_ ? int(*current_) : -1; }
     void setCurrent(int value);
     QObject *deviceController() const;
     void setDeviceController(QObject *controller);
@@ -154,11 +157,13 @@ Q_SIGNALS:
 
 private:
     CameraSession *session() const;
+    // Same width and height as the current camera resolution.
+    bool isCurrent(CameraResolution resolution) const;
     void fill();
 
     QPointer<CameraSession> session_;
     QPointer<DeviceController> controller_;
-    CameraResolution current_ = CameraResolution::max;
+    std::optional<CameraResolution> current_;
     int recomputeDelayMs_ = kRecomputeDelayMs;
 };
 

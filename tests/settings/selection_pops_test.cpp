@@ -7,6 +7,7 @@
 #include "core/app_startup.h"
 #include "core/design_canvas.h"
 #include "core/overlay_service.h"
+#include "core/tap_gate.h"
 #include "settings/resolution_text.h"
 #include "settings/selection_pops.h"
 
@@ -125,6 +126,7 @@ TEST_P(RecordEntries, KeepTheNativeAspect)
     model.setCameraSession(&session);
     model.load();
     EXPECT_EQ(values(model), GetParam().expected);
+    EXPECT_TRUE(currentRows(model).empty()); // no current record given
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -281,7 +283,9 @@ protected:
         QQmlComponent component(&engine);
         component.setData("import QtQuick\nimport Vidora\nItem { width: 1080; height: 650\n"
                           " Item { objectName: \"valueBox\"; x: 500; y: 300; width: 400; height: 80 }\n"
-                          " OverlayLayer { anchors.fill: parent } }",
+                          " OverlayLayer { anchors.fill: parent }\n"
+                          // As in the application's root: Escape is the common back action.
+                          " Shortcut { sequence: \"Esc\"; onActivated: AppShell.back() } }",
                           QUrl("qrc:/test/PopHost.qml"));
         root = qobject_cast<QQuickItem *>(component.create());
         ASSERT_NE(root, nullptr) << component.errorString().toStdString();
@@ -302,6 +306,24 @@ protected:
     }
     QQuickItem *find(QQuickItem *under, const QString &name) { return findItem(under, name); }
     QQuickItem *find(const QString &name) { return findItem(root, name); }
+    // Opens a pop-up against the value box and answers its view (null when it did not
+    // appear); `chosen` receives the pop-up's answer.
+    QQuickItem *open(const QString &file, const QString &objectName, const QVariantMap &properties,
+                     std::optional<QVariant> &chosen)
+    {
+        QQuickItem *anchor = find(QStringLiteral("valueBox"));
+        const QUrl view(QStringLiteral("qrc:/Vidora/") + file + QStringLiteral(".qml"));
+        auto show = [](OverlayService &overlay, QQuickItem *on, QUrl url, QString tag, QVariantMap props,
+                       std::optional<QVariant> &out) -> QCoro::Task<> {
+            out = co_await overlay.showAttachedPopup(on, url, tag, props);
+        };
+        running.push_back(show(services.overlay(), anchor, view, file, properties, chosen));
+        QQuickItem *pop = nullptr;
+        spinUntil([&] { return (pop = find(objectName)) != nullptr; });
+        return pop;
+    }
+
+    std::vector<QCoro::Task<>> running;
 
     AppServices services;
     QQmlEngine engine;
@@ -311,19 +333,10 @@ protected:
 
 TEST_F(RecordPopView, ShowsRowsMarksTheCurrentAndAnswersTheTappedValue)
 {
-    QQuickItem *anchor = find(QStringLiteral("valueBox"));
-    ASSERT_NE(anchor, nullptr);
     std::optional<QVariant> chosen;
-    const QUrl view(QStringLiteral("qrc:/Vidora/RecordSelectionPop.qml"));
-    const QString tag(QStringLiteral("RecordSelectionPop"));
-    QVariantMap properties;
-    properties.insert(QStringLiteral("current"), int(RecordResolution::p960));
-    auto open = [&]() -> QCoro::Task<> {
-        chosen = co_await services.overlay().showAttachedPopup(anchor, view, tag, properties);
-    };
-    auto running = open();
-    QQuickItem *pop = nullptr;
-    ASSERT_TRUE(spinUntil([&] { return (pop = find(QStringLiteral("recordSelectionPop"))) != nullptr; }));
+    QQuickItem *pop = open(QStringLiteral("RecordSelectionPop"), QStringLiteral("recordSelectionPop"),
+                           {{QStringLiteral("current"), int(RecordResolution::p960)}}, chosen);
+    ASSERT_NE(pop, nullptr);
 
     // No camera session in this process: the size is unknown and all nine are listed.
     for (int row = 0; row < 9; ++row) {
@@ -351,6 +364,73 @@ TEST_F(RecordPopView, ShowsRowsMarksTheCurrentAndAnswersTheTappedValue)
     ASSERT_TRUE(spinUntil([&] { return chosen.has_value(); }));
     EXPECT_EQ(chosen->toInt(), int(RecordResolution::p720));
     EXPECT_FALSE(services.overlay().isOpen(QStringLiteral("RecordSelectionPop")));
+}
+
+TEST_F(RecordPopView, TabReachesEachRowAndSpaceOrEnterPicksIt)
+{
+    qint64 now = 10'000;
+    services.tapGate().setClock([&] { return now; });
+    for (const Qt::Key key : {Qt::Key_Space, Qt::Key_Return}) {
+        SCOPED_TRACE(int(key));
+        std::optional<QVariant> chosen;
+        QQuickItem *pop = open(QStringLiteral("RecordSelectionPop"), QStringLiteral("recordSelectionPop"), {}, chosen);
+        ASSERT_NE(pop, nullptr);
+        window.requestActivate();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        for (int row = 0; row < 3; ++row) {
+            QTest::keyClick(&window, Qt::Key_Tab);
+            EXPECT_EQ(window.activeFocusItem(), find(pop, QStringLiteral("selectionRow%1").arg(row)));
+        }
+        QTest::keyClick(&window, key);
+        ASSERT_TRUE(spinUntil([&] { return chosen.has_value(); }));
+        EXPECT_EQ(chosen->toInt(), int(RecordResolution::p720));
+        now += 1000; // the next pick is past the tap gate
+    }
+}
+
+TEST_F(RecordPopView, EscapeOnAFocusedRowClosesWithoutAValue)
+{
+    std::optional<QVariant> chosen;
+    QQuickItem *pop = open(QStringLiteral("RecordSelectionPop"), QStringLiteral("recordSelectionPop"), {}, chosen);
+    ASSERT_NE(pop, nullptr);
+    window.requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QTest::keyClick(&window, Qt::Key_Tab);
+    ASSERT_EQ(window.activeFocusItem(), find(pop, QStringLiteral("selectionRow0")));
+    QTest::keyClick(&window, Qt::Key_Escape);
+    ASSERT_TRUE(spinUntil([&] { return chosen.has_value(); }));
+    EXPECT_FALSE(chosen->isValid());
+}
+
+// The other two views as drawn, without a device layer (so with no rows): the device
+// pop-up is centred below the box, the resolution pop-up ends at the box's right edge.
+TEST_F(RecordPopView, DeviceAndResolutionPopupsPlaceThemselves)
+{
+    const qreal scale = services.canvas().scale();
+    struct Case {
+        const char *file;
+        const char *objectName;
+        qreal width;
+        QPointF at;
+    };
+    const Case cases[] = {
+        {"DeviceSelectionPop", "deviceSelectionPop", 250 * scale, {(1080 - 250 * scale) / 2, 380 + 6 * scale}},
+        {"ResolutionSelectionPop", "resolutionSelectionPop", 520 * scale, {900 - 520 * scale, 380 - 62 * scale}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.file);
+        std::optional<QVariant> chosen;
+        QQuickItem *pop = open(QString::fromLatin1(c.file), QString::fromLatin1(c.objectName), {}, chosen);
+        ASSERT_NE(pop, nullptr);
+        EXPECT_NEAR(pop->width(), c.width, 0.5);
+        const QPointF at = pop->mapToScene(QPointF(0, 0));
+        EXPECT_NEAR(at.x(), c.at.x(), 0.5);
+        EXPECT_NEAR(at.y(), c.at.y(), 0.5);
+        EXPECT_EQ(find(pop, QStringLiteral("selectionRow0")), nullptr);
+        services.overlay().closeDialog(QString::fromLatin1(c.file));
+        ASSERT_TRUE(spinUntil([&] { return chosen.has_value(); }));
+        EXPECT_FALSE(chosen->isValid());
+    }
 }
 
 } // namespace
