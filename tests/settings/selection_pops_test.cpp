@@ -403,7 +403,8 @@ TEST_F(RecordPopView, EscapeOnAFocusedRowClosesWithoutAValue)
 }
 
 // The other two views as drawn, without a device layer (so with no rows): the device
-// pop-up is centred below the box, the resolution pop-up ends at the box's right edge.
+// pop-up is centred below the box, the resolution pop-up ends at the box's right edge;
+// a tap beside either closes it.
 TEST_F(RecordPopView, DeviceAndResolutionPopupsPlaceThemselves)
 {
     const qreal scale = services.canvas().scale();
@@ -427,9 +428,11 @@ TEST_F(RecordPopView, DeviceAndResolutionPopupsPlaceThemselves)
         EXPECT_NEAR(at.x(), c.at.x(), 0.5);
         EXPECT_NEAR(at.y(), c.at.y(), 0.5);
         EXPECT_EQ(find(pop, QStringLiteral("selectionRow0")), nullptr);
-        services.overlay().closeDialog(QString::fromLatin1(c.file));
+        // A tap beside the panel closes it without a value.
+        QTest::mouseClick(&window, Qt::LeftButton, {}, QPoint(2, 640));
         ASSERT_TRUE(spinUntil([&] { return chosen.has_value(); }));
         EXPECT_FALSE(chosen->isValid());
+        EXPECT_FALSE(services.overlay().isOpen(QString::fromLatin1(c.file)));
     }
 }
 
