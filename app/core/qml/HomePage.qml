@@ -35,9 +35,10 @@ RoutePage {
         anchors.bottom: buttons.top
         anchors.margins: 24 * DesignCanvas.scale
 
-        // One view per key: a new camera or a new generation builds a fresh view.
+        // One view per key: a new camera or a new generation builds a fresh view. None
+        // while another screen (the settings' own preview) is on top: one preview runs.
         Repeater {
-            model: DevicesManager.currentCameraId !== ""
+            model: DevicesManager.currentCameraId !== "" && Navigator.currentRoute === "/home"
                    ? [CameraSession.previewKey(DevicesManager.currentCameraId) + "#" + CameraSession.viewGeneration]
                    : []
             delegate: CameraPreview {
