@@ -6,6 +6,8 @@
 #include "channel/binary_messenger.h"
 #include "core/app_startup.h"
 #include "core/design_canvas.h"
+#include "core/navigator.h"
+#include "core/tap_gate.h"
 #include "devices/device_services.h"
 #include "localization/localization.h"
 #include "platform/window_manager.h"
@@ -16,9 +18,13 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
 
 Q_IMPORT_QML_PLUGIN(VidoraPlugin)
 
@@ -98,9 +104,6 @@ TEST_F(SettingPageView, WithoutACameraTheRowsReadDashesAndThePreviewIsAGreyBox)
     EXPECT_FALSE(camera->property("enabledTap").toBool());
     EXPECT_FALSE(record->property("enabledTap").toBool());
     EXPECT_EQ(camera->property("accessibleName").toString(), "Camera Setting: --");
-    EXPECT_TRUE(camera->activeFocusOnTab());
-    EXPECT_TRUE(record->activeFocusOnTab());
-
     EXPECT_EQ(find("settingPreview"), nullptr);
     const QColor grey = preview->property("color").value<QColor>();
     EXPECT_EQ(grey.red(), grey.green());
@@ -119,6 +122,31 @@ TEST_F(SettingPageView, WithoutACameraTheRowsReadDashesAndThePreviewIsAGreyBox)
         EXPECT_LE(r.right(), box.left()) << value->objectName().toStdString();
         EXPECT_GE(r.left(), 0.0);
     }
+}
+
+TEST_F(SettingPageView, TabReachesBackAndBothValueBoxesAndEnterGoesBack)
+{
+    qint64 now = 10'000;
+    services.tapGate().setClock([&] { return now; });
+    services.navigator().mount(QStringLiteral("/home"));
+    services.navigator().push(QStringLiteral("/setting"));
+    QQuickItem *back = find("backButton");
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->property("accessibleName").toString(), "Back");
+
+    window.requestActivate();
+    page->forceActiveFocus();
+    std::vector<QQuickItem *> reached;
+    for (int i = 0; i < 3; ++i) {
+        QTest::keyClick(&window, Qt::Key_Tab);
+        reached.push_back(window.activeFocusItem());
+    }
+    for (const char *name : {"backButton", "cameraValue", "recordValue"})
+        EXPECT_NE(std::find(reached.begin(), reached.end(), find(name)), reached.end()) << name;
+
+    back->forceActiveFocus();
+    QTest::keyClick(&window, Qt::Key_Return);
+    EXPECT_EQ(services.navigator().routes(), QStringList{"/home"});
 }
 
 } // namespace

@@ -150,7 +150,7 @@ RoutePage {
                                     font.pixelSize: page.bodySize
                                     elide: Text.ElideRight
                                 }
-                                // The value box: taps, and Tab focus with Enter or Space.
+                                // The value box: taps, and Tab focus with Enter or Space (TapArea).
                                 TapArea {
                                     id: box
                                     objectName: row.modelData.box
@@ -170,13 +170,6 @@ RoutePage {
                                             settings.switchResolution(box)
                                         else
                                             settings.chooseRecordResolution(box)
-                                    }
-                                    Keys.onPressed: function(event) {
-                                        if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter
-                                                || event.key === Qt.Key_Space) {
-                                            box.tap()
-                                            event.accepted = true
-                                        }
                                     }
 
                                     Rectangle {
