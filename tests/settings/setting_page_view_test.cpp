@@ -24,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 Q_IMPORT_QML_PLUGIN(VidoraPlugin)
@@ -147,6 +148,19 @@ TEST_F(SettingPageView, TabReachesBackAndBothValueBoxesAndEnterGoesBack)
     back->forceActiveFocus();
     QTest::keyClick(&window, Qt::Key_Return);
     EXPECT_EQ(services.navigator().routes(), QStringList{"/home"});
+}
+
+TEST_F(SettingPageView, TheHomePreviewStopsWhileTheSettingsScreenIsOnTop)
+{
+    QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/Vidora/HomePage.qml")));
+    std::unique_ptr<QObject> home(component.create());
+    ASSERT_NE(home, nullptr) << component.errorString().toStdString();
+    services.navigator().mount(QStringLiteral("/home"));
+    EXPECT_TRUE(home->property("previewShown").toBool());
+    services.navigator().push(QStringLiteral("/setting"));
+    EXPECT_FALSE(home->property("previewShown").toBool());
+    services.navigator().pop();
+    EXPECT_TRUE(home->property("previewShown").toBool());
 }
 
 } // namespace
