@@ -1,15 +1,21 @@
 #include "setting_controller.h"
 
 #include "core/app_zone.h"
+#include "core/overlay_service.h"
 #include "devices/camera_session.h"
 #include "devices/device_services.h"
 #include "devices/usb_device_service.h"
+#include "localization/localization.h"
+#include "localization/message_keys.h"
 #include "logging/app_log.h"
 
 #include <QTimer>
+#include <QUrl>
 
 #include <algorithm>
+#include <exception>
 #include <memory>
+#include <numeric>
 
 namespace vidora {
 
@@ -29,6 +35,45 @@ QString flagsText(double width, double height)
              c == AspectClass::fourThree ? "true" : "false");
 }
 
+// replaced by formatResolution once merged
+QString resolutionText(int width, int height)
+{
+    if (width < 1 || height < 1)
+        return QStringLiteral("--");
+    const int g = std::gcd(width, height);
+    const double megapixels = double(width) * double(height) / 1000000.0;
+    return QStringLiteral("%1MP %2:%3 (%4*%5)")
+        .arg(megapixels, 0, 'f', 1)
+        .arg(width / g)
+        .arg(height / g)
+        .arg(width)
+        .arg(height);
+}
+
+QString resolutionLogText(std::optional<CameraResolution> resolution)
+{
+    return resolution ? textForm(*resolution) : QStringLiteral("null");
+}
+
+QString controllerLogText(const DeviceController *controller)
+{
+    return controller ? QStringLiteral("DeviceController(%1)").arg(controller->device().deviceId)
+                      : QStringLiteral("null");
+}
+
+// The enum value a pop-up answered, or none (dismissed, or not one of the values).
+template <typename Enum>
+std::optional<Enum> enumResult(const QVariant &result, Enum last)
+{
+    if (!result.isValid())
+        return std::nullopt;
+    bool ok = false;
+    const int value = result.toInt(&ok);
+    if (!ok || value < 0 || value > int(last))
+        return std::nullopt;
+    return Enum(value);
+}
+
 QCoro::Task<> switchIgnoringResult(QCoro::Task<bool> task)
 {
     (void)co_await std::move(task);
@@ -39,6 +84,9 @@ QCoro::Task<> switchIgnoringResult(QCoro::Task<bool> task)
 SettingController::SettingController(QObject *parent)
     : QObject(parent)
 {
+    connect(this, &SettingController::hasCameraChanged, this, &SettingController::rowsChanged);
+    connect(this, &SettingController::cameraConnectedChanged, this, &SettingController::rowsChanged);
+    connect(this, &SettingController::currentResolutionChanged, this, &SettingController::rowsChanged);
 }
 
 SettingController::~SettingController() = default;
@@ -128,6 +176,9 @@ void SettingController::onInit()
                .arg(textForm(manager->currentRecord()), idOf(currentDevice()), idOf(usbDevice_),
                     idOf(manager->selectedDevice())));
 
+    QObject::disconnect(recordWatch_);
+    recordWatch_ = connect(manager, &DevicesManager::currentRecordChanged, this, &SettingController::rowsChanged);
+
     const std::optional<UsbDevice> device = currentDevice();
     DeviceController *controller = controllerOf(device);
     setCurrentResolution(controller ? std::optional<CameraResolution>(s->cameraResolution()) : std::nullopt);
@@ -198,6 +249,129 @@ void SettingController::onInit()
                    .arg(textForm(m->currentRecord())));
         validate();
     });
+}
+
+QString SettingController::cameraText() const
+{
+    if (!rowsEnabled())
+        return QStringLiteral("--");
+    const QSize size = currentResolution_ ? cameraResolutionSize(*currentResolution_) : QSize(0, 0);
+    return resolutionText(size.width(), size.height());
+}
+
+QString SettingController::recordText() const
+{
+    if (!rowsEnabled())
+        return QStringLiteral("--");
+    const DevicesManager *manager = devicesManager();
+    return manager ? recordResolutionLabel(manager->currentRecord()) : QString::fromLatin1(kDefaultRecordText);
+}
+
+void SettingController::switchResolution(QQuickItem *anchor)
+{
+    if (!rowsEnabled())
+        return;
+    startDetached(switchResolutionTask(anchor));
+}
+
+void SettingController::chooseRecordResolution(QQuickItem *anchor)
+{
+    if (!rowsEnabled())
+        return;
+    startDetached(chooseRecordResolutionTask(anchor));
+}
+
+QCoro::Task<> SettingController::switchResolutionTask(QPointer<QQuickItem> anchor)
+{
+    const QPointer<SettingController> self(this);
+    QPointer<DeviceController> controller = controllerOf(currentDevice());
+    appLog(QStringLiteral("[switchResolution] deviceController=%1, currentResolution=%2")
+               .arg(controllerLogText(controller), resolutionLogText(currentResolution_)));
+    OverlayService *overlay = OverlayService::instance();
+    if (!controller || !currentResolution_ || !overlay)
+        co_return;
+
+    const CameraResolution shown = *currentResolution_;
+    QCoro::Task<QVariant> popup = overlay->showAttachedPopup(
+        anchor.data(), QUrl(QStringLiteral("qrc:/Vidora/ResolutionSelectionPop.qml")),
+        QStringLiteral("ResolutionSelectionPop"),
+        {{QStringLiteral("current"), int(shown)},
+         {QStringLiteral("deviceController"), QVariant::fromValue<QObject *>(controller.data())}});
+    const QVariant answer = co_await std::move(popup);
+    // The screen (and its controller) may have closed while the pop-up was open.
+    if (!self || !controller)
+        co_return;
+    const std::optional<CameraResolution> chosen = enumResult(answer, CameraResolution::max);
+    appLog(QStringLiteral("[switchResolution] selectedResolution=%1, current=%2")
+               .arg(resolutionLogText(chosen), resolutionLogText(currentResolution_)));
+    if (!chosen || chosen == currentResolution_)
+        co_return;
+
+    vidora::showLoading();
+    appLog(QStringLiteral("[switchResolution] calling setCurrentResolution: ") + textForm(*chosen));
+    const std::optional<UsbDevice> device = currentDevice();
+    DevicesManager *manager = devicesManager();
+    if (device && manager)
+        manager->setCameraResolutionFor(device->deviceId, *chosen);
+
+    bool switched = false;
+    QString failure;
+    try {
+        QCoro::Task<bool> switching = controller->setCurrentResolution(*chosen);
+        switched = co_await std::move(switching);
+        if (!switched)
+            failure = QStringLiteral("the switch was dropped");
+    } catch (const std::exception &error) {
+        failure = QString::fromUtf8(error.what());
+    } catch (...) {
+        failure = QStringLiteral("unknown error");
+    }
+    if (!self) {
+        vidora::dismissLoading();
+        co_return;
+    }
+    if (switched) {
+        appLog(QStringLiteral("[switchResolution] setCurrentResolution done"));
+        setCurrentResolution(*chosen);
+        vidora::dismissLoading();
+        co_return;
+    }
+    // The camera keeps what it has: that is what the row shows and what the device
+    // remembers, so the next opening does not try the failed size again.
+    const CameraSession *s = session();
+    const std::optional<CameraResolution> actual =
+        s ? std::optional<CameraResolution>(s->cameraResolution()) : std::nullopt;
+    appLog(QStringLiteral("[switchResolution] setCurrentResolution failed: %1 (camera keeps %2)")
+               .arg(failure, resolutionLogText(actual)),
+           true);
+    manager = devicesManager();
+    if (actual && device && manager && manager->cameraResolutionFor(device->deviceId) == chosen)
+        manager->setCameraResolutionFor(device->deviceId, *actual);
+    setCurrentResolution(actual);
+    vidora::dismissLoading();
+    showFailure(translate(LanguageIntl::fail));
+}
+
+QCoro::Task<> SettingController::chooseRecordResolutionTask(QPointer<QQuickItem> anchor)
+{
+    const QPointer<SettingController> self(this);
+    OverlayService *overlay = OverlayService::instance();
+    DevicesManager *manager = devicesManager();
+    if (!overlay || !manager)
+        co_return;
+    QCoro::Task<QVariant> popup = overlay->showAttachedPopup(
+        anchor.data(), QUrl(QStringLiteral("qrc:/Vidora/RecordSelectionPop.qml")),
+        QStringLiteral("RecordSelectionPop"), {{QStringLiteral("current"), int(manager->currentRecord())}});
+    const QVariant answer = co_await std::move(popup);
+    if (!self)
+        co_return;
+    const std::optional<RecordResolution> chosen = enumResult(answer, RecordResolution::square1080);
+    manager = devicesManager();
+    if (!chosen || !manager)
+        co_return;
+    manager->setCurrentRecord(*chosen);
+    if (const std::optional<UsbDevice> device = currentDevice())
+        manager->setRecordResolutionFor(device->deviceId, *chosen);
 }
 
 void SettingController::onSelectedDeviceChanged()

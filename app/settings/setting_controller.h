@@ -7,6 +7,10 @@
 #include <QMetaObject>
 #include <QObject>
 #include <QPointer>
+#include <QString>
+#include <QtQuick/QQuickItem>
+
+#include <qcoro/qcorotask.h>
 
 #include <functional>
 #include <optional>
@@ -25,7 +29,14 @@ class SettingController : public QObject
     Q_PROPERTY(int currentResolution READ currentResolutionValue NOTIFY currentResolutionChanged)
     Q_PROPERTY(bool hasCamera READ hasCamera NOTIFY hasCameraChanged)
     Q_PROPERTY(bool cameraConnected READ cameraConnected NOTIFY cameraConnectedChanged)
+    // The two value boxes: their texts, and whether they take taps (both flags on).
+    Q_PROPERTY(QString cameraText READ cameraText NOTIFY rowsChanged)
+    Q_PROPERTY(QString recordText READ recordText NOTIFY rowsChanged)
+    Q_PROPERTY(bool rowsEnabled READ rowsEnabled NOTIFY rowsChanged)
 public:
+    // The video row's text while the manager holds no record resolution.
+    static constexpr const char *kDefaultRecordText = "1280P 16:9 30fps";
+
     // How long a device without a remembered record waits for its frame size.
     static constexpr int kFrameSizeWaitMs = 10000;
 
@@ -53,11 +64,24 @@ public:
     int currentResolutionValue() const { return currentResolution_ ? int(*currentResolution_) : -1; }
     bool hasCamera() const { return hasCamera_; }
     bool cameraConnected() const { return cameraConnected_; }
+    bool rowsEnabled() const { return hasCamera_ && cameraConnected_; }
+    QString cameraText() const;
+    QString recordText() const;
+
+    // The camera row's tap: the resolution pop-up at `anchor`, the choice applied.
+    // Nothing while a flag is off.
+    Q_INVOKABLE void switchResolution(QQuickItem *anchor);
+    // The video row's tap: the record pop-up at `anchor`, the choice stored for the
+    // device (also when it is the current one). Nothing while a flag is off.
+    Q_INVOKABLE void chooseRecordResolution(QQuickItem *anchor);
+    QCoro::Task<> switchResolutionTask(QPointer<QQuickItem> anchor);
+    QCoro::Task<> chooseRecordResolutionTask(QPointer<QQuickItem> anchor);
 
 Q_SIGNALS:
     void currentResolutionChanged();
     void hasCameraChanged();
     void cameraConnectedChanged();
+    void rowsChanged();
 
 private:
     DevicesManager *devicesManager() const;
@@ -85,6 +109,7 @@ private:
     QString lastDeviceId_;
     int frameSizeWaitMs_ = kFrameSizeWaitMs;
     QMetaObject::Connection validateWatch_;
+    QMetaObject::Connection recordWatch_;
 };
 
 } // namespace vidora

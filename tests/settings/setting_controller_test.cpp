@@ -1,11 +1,16 @@
 // The settings screen's controller over the device manager: the record resolution
 // checked against the camera's aspect, and the largest camera resolution applied and
-// remembered for a device without a choice.
+// remembered for a device without a choice; the two setting rows of the screen: their
+// texts and their pop-ups, the switch with its loading overlay and its failure.
 #include "event_loop.h"
 #include "one_camera_devices.h"
 
+#include "core/app_zone.h"
+#include "core/overlay_service.h"
 #include "settings/setting_controller.h"
 
+#include <QSignalSpy>
+#include <qcoro/qcorotimer.h>
 
 #include <gtest/gtest.h>
 
@@ -28,6 +33,189 @@ protected:
 
     SettingController settings;
 };
+
+// The screen opened on a streaming 1920 x 1080 camera (switched to 3840 x 2160, the
+// largest offered), with the overlay layer that shows its pop-ups.
+class SettingRowsTest : public SettingControllerTest
+{
+protected:
+    SettingRowsTest() { OverlayService::setInstance(&overlay); }
+    ~SettingRowsTest() override
+    {
+        spinUntil([] { return false; }, 100);
+        OverlayService::setInstance(nullptr);
+    }
+
+    void openScreen()
+    {
+        selectCamera();
+        preview = backend.makeCamera(manager.currentCameraId());
+        session().previewInitialised(manager.currentCameraId(), preview.get(), QSize(1920, 1080));
+        settings.onInit();
+        ASSERT_TRUE(spinUntil([&] {
+            return settings.currentResolution() == CameraResolution::ultraHD && settings.rowsEnabled() &&
+                   !device().isSwitching();
+        }));
+    }
+    DeviceController &device() { return manager.controllerFor(QStringLiteral("7531-257")); }
+    // The pop-up open with `tag`, waited for; null when none opens.
+    const DialogModel::Dialog *popup(const QString &tag)
+    {
+        spinUntil([&] { return overlay.dialogs()->topmostWithTag(tag) != nullptr; }, 500);
+        return overlay.dialogs()->topmostWithTag(tag);
+    }
+
+    OverlayService overlay;
+    std::unique_ptr<test::FakeCamera> preview;
+};
+
+TEST_F(SettingRowsTest, ChoosingTheCurrentCameraResolutionChangesNothing)
+{
+    openScreen();
+    EXPECT_EQ(settings.cameraText(), "8.3MP 16:9 (3840*2160)");
+    QSignalSpy loading(&overlay, &OverlayService::loadingChanged);
+    settings.switchResolution(nullptr);
+    const DialogModel::Dialog *pop = popup("ResolutionSelectionPop");
+    ASSERT_NE(pop, nullptr);
+    EXPECT_EQ(pop->properties.value("current"), int(CameraResolution::ultraHD));
+    EXPECT_EQ(pop->properties.value("deviceController").value<QObject *>(), &device());
+    EXPECT_EQ(pop->properties.value("view").toUrl(), QUrl("qrc:/Vidora/ResolutionSelectionPop.qml"));
+    overlay.finishDialog(pop->id, int(CameraResolution::ultraHD));
+    spinUntil([] { return false; }, 50);
+    EXPECT_EQ(loading.count(), 0);
+    EXPECT_EQ(settings.currentResolution(), CameraResolution::ultraHD);
+    EXPECT_EQ(manager.cameraResolutionFor("7531-257"), CameraResolution::ultraHD);
+    EXPECT_FALSE(device().isSwitching());
+
+    // A dismissed pop-up changes nothing either.
+    settings.switchResolution(nullptr);
+    pop = popup("ResolutionSelectionPop");
+    ASSERT_NE(pop, nullptr);
+    overlay.finishDialog(pop->id, QVariant());
+    spinUntil([] { return false; }, 50);
+    EXPECT_EQ(loading.count(), 0);
+    EXPECT_EQ(settings.currentResolution(), CameraResolution::ultraHD);
+}
+
+TEST_F(SettingRowsTest, ADifferentCameraResolutionIsAppliedUnderTheLoadingOverlayAndLogged)
+{
+    openScreen();
+    QSignalSpy loading(&overlay, &OverlayService::loadingChanged);
+    // Log lines go to standard output while the framework log is not routed.
+    ::testing::internal::CaptureStdout();
+    settings.switchResolution(nullptr);
+    const DialogModel::Dialog *pop = popup("ResolutionSelectionPop");
+    if (pop)
+        overlay.finishDialog(pop->id, int(CameraResolution::fullHD));
+    const bool switched = spinUntil([&] { return settings.currentResolution() == CameraResolution::fullHD; });
+    spinUntil([&] { return !overlay.loadingVisible(); }, 500);
+    const std::string log = ::testing::internal::GetCapturedStdout();
+    ASSERT_NE(pop, nullptr);
+    ASSERT_TRUE(switched);
+
+    EXPECT_EQ(session().cameraResolution(), CameraResolution::fullHD);
+    EXPECT_EQ(manager.cameraResolutionFor("7531-257"), CameraResolution::fullHD);
+    EXPECT_EQ(settings.cameraText(), "2.1MP 16:9 (1920*1080)");
+    // Shown once, dismissed once.
+    ASSERT_EQ(loading.count(), 2);
+    EXPECT_FALSE(overlay.loadingVisible());
+    EXPECT_TRUE(overlay.notifications()->texts().isEmpty());
+    for (const char *line : {"[switchResolution] deviceController=DeviceController(7531-257), "
+                             "currentResolution=CameraResolution.ultraHD",
+                             "[switchResolution] selectedResolution=CameraResolution.fullHD, "
+                             "current=CameraResolution.ultraHD",
+                             "[switchResolution] calling setCurrentResolution: CameraResolution.fullHD",
+                             "[switchResolution] setCurrentResolution done"})
+        EXPECT_NE(log.find(line), std::string::npos) << line << "\nin:\n" << log;
+}
+
+TEST_F(SettingRowsTest, AFailedSwitchClosesTheLoadingOverlayAndKeepsWhatTheCameraHas)
+{
+    openScreen();
+    // Another switch holds the device past the wait of the screen's switch, which is
+    // therefore dropped.
+    bool release = false;
+    device().setSleeper([&release](int ms) -> QCoro::Task<> {
+        if (ms != 500)
+            co_return;
+        while (!release)
+            co_await QCoro::sleepFor(std::chrono::milliseconds(10));
+    });
+    startDetached([](DeviceController &controller) -> QCoro::Task<> {
+        (void)co_await controller.setCurrentResolution(CameraResolution::high);
+    }(device()));
+    ASSERT_TRUE(spinUntil([&] { return session().cameraResolution() == CameraResolution::high; }));
+
+    settings.switchResolution(nullptr);
+    const DialogModel::Dialog *pop = popup("ResolutionSelectionPop");
+    ASSERT_NE(pop, nullptr);
+    overlay.finishDialog(pop->id, int(CameraResolution::fullHD));
+    const bool failed = spinUntil([&] { return !overlay.notifications()->texts().isEmpty(); });
+    release = true;
+    ASSERT_TRUE(failed);
+    EXPECT_EQ(overlay.notifications()->texts(), QStringList{"LanguageIntl.fail"});
+    EXPECT_FALSE(overlay.loadingVisible());
+    EXPECT_EQ(settings.currentResolution(), CameraResolution::high);
+    EXPECT_EQ(manager.cameraResolutionFor("7531-257"), CameraResolution::high);
+    ASSERT_TRUE(spinUntil([&] { return !device().isSwitching(); }));
+}
+
+TEST_F(SettingRowsTest, TheRecordChoiceIsStoredForTheDeviceEvenWhenUnchanged)
+{
+    openScreen();
+    ASSERT_EQ(manager.recordResolutionFor("7531-257"), std::nullopt);
+    EXPECT_EQ(settings.recordText(), "1280P 16:9 30fps");
+
+    struct Choice {
+        QVariant answer;
+        RecordResolution record;
+        std::optional<RecordResolution> stored;
+    };
+    // The current one again, dismissed, another one.
+    for (const Choice &c : {Choice{int(RecordResolution::p720), RecordResolution::p720, RecordResolution::p720},
+                            Choice{QVariant(), RecordResolution::p720, RecordResolution::p720},
+                            Choice{int(RecordResolution::p960), RecordResolution::p960, RecordResolution::p960}}) {
+        const RecordResolution before = manager.currentRecord();
+        settings.chooseRecordResolution(nullptr);
+        const DialogModel::Dialog *pop = popup("RecordSelectionPop");
+        ASSERT_NE(pop, nullptr);
+        EXPECT_EQ(pop->properties.value("current"), int(before));
+        EXPECT_EQ(pop->properties.value("view").toUrl(), QUrl("qrc:/Vidora/RecordSelectionPop.qml"));
+        overlay.finishDialog(pop->id, c.answer);
+        spinUntil([] { return false; }, 20);
+        EXPECT_EQ(manager.currentRecord(), c.record);
+        EXPECT_EQ(manager.recordResolutionFor("7531-257"), c.stored);
+        EXPECT_EQ(settings.recordText(), recordResolutionLabel(c.record));
+    }
+}
+
+TEST_F(SettingRowsTest, WithoutACameraTheRowsShowDashesAndDoNothing)
+{
+    settings.onInit();
+    EXPECT_FALSE(settings.hasCamera());
+    EXPECT_FALSE(settings.rowsEnabled());
+    EXPECT_EQ(settings.cameraText(), "--");
+    EXPECT_EQ(settings.recordText(), "--");
+    ::testing::internal::CaptureStdout();
+    settings.switchResolution(nullptr);
+    settings.chooseRecordResolution(nullptr);
+    spinUntil([] { return false; }, 20);
+    const std::string log = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(overlay.dialogs()->rowCount(), 0);
+    EXPECT_EQ(log.find("[switchResolution]"), std::string::npos);
+}
+
+TEST_F(SettingRowsTest, TheRowsTurnToDashesWhenTheCameraGoesAway)
+{
+    openScreen();
+    QSignalSpy rows(&settings, &SettingController::rowsChanged);
+    EXPECT_NE(settings.cameraText(), "--");
+    manager.onUsbEvent(channel::StringMap{{"type", "deviceRemoved"}, {"deviceId", "7531-257"}});
+    ASSERT_TRUE(spinUntil([&] { return !settings.hasCamera(); }));
+    EXPECT_GE(rows.count(), 1);
+    EXPECT_EQ(settings.cameraText(), "--");
+    EXPECT_EQ(settings.recordText(), "--");
+}
 
 TEST_F(SettingControllerTest, ValidateReplacesARecordOfAnotherAspectOnly)
 {

@@ -6,6 +6,9 @@ import Vidora
 // with the elapsed time, and the ways to the settings and the album.
 RoutePage {
     id: page
+    // The preview runs only while this screen is on top: the settings screen shows its
+    // own, and one preview at a time holds the camera.
+    readonly property bool previewShown: Navigator.currentRoute === "/home"
 
     HomeController {
         id: home
@@ -37,7 +40,7 @@ RoutePage {
 
         // One view per key: a new camera or a new generation builds a fresh view.
         Repeater {
-            model: DevicesManager.currentCameraId !== ""
+            model: page.previewShown && DevicesManager.currentCameraId !== ""
                    ? [CameraSession.previewKey(DevicesManager.currentCameraId) + "#" + CameraSession.viewGeneration]
                    : []
             delegate: CameraPreview {

@@ -12,6 +12,13 @@ Item {
     Accessible.role: Accessible.Button
     Accessible.name: accessibleName
     Accessible.onPressAction: area.tap()
+    // With keyboard focus (where activeFocusOnTab lets Tab reach it), Enter and Space tap.
+    Keys.onPressed: function(event) {
+        if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter || event.key === Qt.Key_Space) {
+            area.tap()
+            event.accepted = true
+        }
+    }
 
     function tap() {
         if (area.enabledTap && TapGate.accept())

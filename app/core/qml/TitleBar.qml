@@ -21,6 +21,7 @@ Rectangle {
         anchors.leftMargin: 24 * DesignCanvas.scale
         anchors.verticalCenter: parent.verticalCenter
         accessibleName: "Back"
+        activeFocusOnTab: true
         onTapped: AppShell.back()
 
         Image {
