@@ -1,5 +1,7 @@
 #include "setting_controller.h"
 
+#include "resolution_text.h"
+
 #include "core/app_zone.h"
 #include "core/overlay_service.h"
 #include "devices/camera_session.h"
@@ -15,7 +17,6 @@
 #include <algorithm>
 #include <exception>
 #include <memory>
-#include <numeric>
 
 namespace vidora {
 
@@ -33,21 +34,6 @@ QString flagsText(double width, double height)
     return QStringLiteral("square=%1 16:9=%2 4:3=%3")
         .arg(c == AspectClass::square ? "true" : "false", c == AspectClass::wide ? "true" : "false",
              c == AspectClass::fourThree ? "true" : "false");
-}
-
-// replaced by formatResolution once merged
-QString resolutionText(int width, int height)
-{
-    if (width < 1 || height < 1)
-        return QStringLiteral("--");
-    const int g = std::gcd(width, height);
-    const double megapixels = double(width) * double(height) / 1000000.0;
-    return QStringLiteral("%1MP %2:%3 (%4*%5)")
-        .arg(megapixels, 0, 'f', 1)
-        .arg(width / g)
-        .arg(height / g)
-        .arg(width)
-        .arg(height);
 }
 
 QString resolutionLogText(std::optional<CameraResolution> resolution)
@@ -256,7 +242,7 @@ QString SettingController::cameraText() const
     if (!rowsEnabled())
         return QStringLiteral("--");
     const QSize size = currentResolution_ ? cameraResolutionSize(*currentResolution_) : QSize(0, 0);
-    return resolutionText(size.width(), size.height());
+    return formatResolution(size.width(), size.height());
 }
 
 QString SettingController::recordText() const
