@@ -9,8 +9,12 @@ RoutePage {
 
     readonly property real s: DesignCanvas.scale
     readonly property real ts: DesignCanvas.textScale
+    // White and dimmed-white texts need a dark ground.
+    readonly property color groundColor: "#141414"
     readonly property color cardColor: "#262626"
     readonly property color dimmed: Qt.rgba(1, 1, 1, 0.5)
+
+    background: Rectangle { color: page.groundColor }
 
     SettingController {
         id: settings
@@ -64,8 +68,8 @@ RoutePage {
         readonly property real gap: 48 * page.s
         readonly property real captionHeight: previewCaption.implicitHeight + 16 * page.s
         // The preview keeps 4:3 and its design size at most; it never takes more than
-        // 60 % of the width, nor more height than there is.
-        readonly property real previewWidth: Math.max(0, Math.min(1032 * page.s, (width - gap) * 0.6,
+        // half the width, nor more height than there is.
+        readonly property real previewWidth: Math.max(0, Math.min(1032 * page.s, (width - gap) * 0.5,
                                                                   (height - captionHeight) * 4 / 3))
 
         Flickable {
@@ -330,7 +334,7 @@ RoutePage {
                     id: corners
                     anchors.fill: parent
                     readonly property real r: previewBox.radius
-                    readonly property color fill: Theme.background
+                    readonly property color fill: page.groundColor
                     onRChanged: requestPaint()
                     onFillChanged: requestPaint()
                     onWidthChanged: requestPaint()
