@@ -177,12 +177,22 @@ QString sizeText(QSize size)
 }
 
 // What was left of an interrupted recording goes to the media folder; an empty staging
-// file is deleted. Runs on the thread pool (a move across disks copies).
-QCoro::Task<capture::StagingOutcome> cleanUpStaging(QString staging, QString folder)
+// file is deleted. Runs on the thread pool (a move across disks copies); the outcome is
+// logged: a recovery always, a deletion with `deletedLine` (when given), a failure after
+// `failedPrefix`.
+QCoro::Task<capture::StagingOutcome> cleanUpStaging(QString staging, QString folder, QString deletedLine,
+                                                    QString failedPrefix)
 {
     QFuture<capture::StagingOutcome> cleaning =
         QtConcurrent::run([staging, folder] { return capture::recoverStagingFile(staging, folder); });
-    co_return co_await cleaning;
+    const capture::StagingOutcome outcome = co_await cleaning;
+    if (outcome.kind == capture::StagingOutcome::recovered)
+        appLog(QStringLiteral("Recovered an interrupted recording from output.mp4: ") + outcome.path);
+    else if (outcome.kind == capture::StagingOutcome::deleted && !deletedLine.isEmpty())
+        appLog(deletedLine);
+    else if (outcome.kind == capture::StagingOutcome::failed)
+        appLog(failedPrefix + outcome.error);
+    co_return outcome;
 }
 
 } // namespace
@@ -194,23 +204,13 @@ QCoro::Task<bool> DeviceController::startRecording(QString path)
     try {
         const QString staging = session.stagingPath();
         appLog(QStringLiteral("Checking for stale output.mp4 at: ") + staging);
-        QCoro::Task<capture::StagingOutcome> cleaning = cleanUpStaging(staging, QFileInfo(path).absolutePath() + QLatin1Char('/'));
+        QCoro::Task<capture::StagingOutcome> cleaning =
+            cleanUpStaging(staging, QFileInfo(path).absolutePath() + QLatin1Char('/'),
+                           QStringLiteral("Cleaned up stale output.mp4 before recording"),
+                           QStringLiteral("Warning: could not clean up output.mp4: "));
         const capture::StagingOutcome stale = co_await std::move(cleaning);
-        switch (stale.kind) {
-        case capture::StagingOutcome::recovered:
-            appLog(QStringLiteral("Recovered an interrupted recording from output.mp4: ") + stale.path);
-            if (self)
-                Q_EMIT self->mediaAdded(stale.path);
-            break;
-        case capture::StagingOutcome::deleted:
-            appLog(QStringLiteral("Cleaned up stale output.mp4 before recording"));
-            break;
-        case capture::StagingOutcome::failed:
-            appLog(QStringLiteral("Warning: could not clean up output.mp4: ") + stale.error);
-            break;
-        case capture::StagingOutcome::none:
-            break;
-        }
+        if (stale.kind == capture::StagingOutcome::recovered && self)
+            Q_EMIT self->mediaAdded(stale.path);
         if (!self)
             co_return false;
         resolutionBeforeRecording_ = session.cameraResolution();
@@ -344,12 +344,10 @@ QCoro::Task<bool> DeviceController::stopRecording(std::function<void(double)> pr
         co_await self->restoreResolution();
     // Nothing is deleted that holds video: a non-empty staging file is kept as a
     // recovered recording.
-    QCoro::Task<capture::StagingOutcome> cleaning = cleanUpStaging(staging, folder);
-    const capture::StagingOutcome left = co_await std::move(cleaning);
-    if (left.kind == capture::StagingOutcome::deleted)
-        appLog(QStringLiteral("Cleaned up output.mp4 after recording"));
-    else if (left.kind == capture::StagingOutcome::recovered)
-        appLog(QStringLiteral("Recovered an interrupted recording from output.mp4: ") + left.path);
+    QCoro::Task<capture::StagingOutcome> cleaning =
+        cleanUpStaging(staging, folder, QStringLiteral("Cleaned up output.mp4 after recording"),
+                       QStringLiteral("Warning: could not clean up output.mp4: "));
+    co_await std::move(cleaning);
     co_return result;
 }
 
@@ -628,12 +626,9 @@ QCoro::Task<> DevicesManager::prepareSaveDirectory()
     // A recording cut off by a crash, a kill or a power cut left its video in the
     // staging file: it joins the media folder before the album is read.
     const QPointer<DevicesManager> self(this);
-    QCoro::Task<capture::StagingOutcome> recovering = cleanUpStaging(cameraSession().stagingPath(), folder);
-    const capture::StagingOutcome stale = co_await std::move(recovering);
-    if (stale.kind == capture::StagingOutcome::recovered)
-        appLog(QStringLiteral("Recovered an interrupted recording from output.mp4: ") + stale.path);
-    else if (stale.kind == capture::StagingOutcome::failed)
-        appLog(QStringLiteral("Warning: could not recover output.mp4: ") + stale.error);
+    QCoro::Task<capture::StagingOutcome> recovering = cleanUpStaging(
+        cameraSession().stagingPath(), folder, QString(), QStringLiteral("Warning: could not recover output.mp4: "));
+    co_await std::move(recovering);
     if (self)
         co_await self->refreshLatestMedia();
 }
