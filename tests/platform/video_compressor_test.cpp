@@ -236,9 +236,7 @@ TEST_F(VideoCompressorTest, DeleteOriginRemovesTheInputAfterSuccess)
 // caller gets none and the partial file is gone.
 TEST_F(VideoCompressorTest, DestroyingTheCompressorMidWayAnswersNone)
 {
-    bool started = false;
-    auto task = compressor_->compressVideo(input("hd1080"), VideoQuality::Res1280x720, false, 30,
-                                           [&](double) { started = true; });
+    auto task = compressor_->compressVideo(input("hd1080"), VideoQuality::Res1280x720, false, 30);
     bool finished = false;
     std::optional<CompressedVideo> result;
     auto wait = [&](QCoro::Task<std::optional<CompressedVideo>> t) -> QCoro::Task<> {
@@ -246,7 +244,9 @@ TEST_F(VideoCompressorTest, DestroyingTheCompressorMidWayAnswersNone)
         finished = true;
     };
     auto waiting = wait(std::move(task));
-    ASSERT_TRUE(spinUntil([&] { return started || finished; }, kWaitMs));
+    // The output file is reserved right before the encoding starts, which then takes
+    // hundreds of milliseconds: the compressor goes while it runs.
+    ASSERT_TRUE(spinUntil([&] { return !outputs().isEmpty() || finished; }, kWaitMs));
     ASSERT_FALSE(finished);
     compressor_.reset();
     EXPECT_TRUE(spinUntil([&] { return finished; }, kWaitMs));
