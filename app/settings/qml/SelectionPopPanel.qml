@@ -34,8 +34,8 @@ Item {
     Rectangle {
         anchors.fill: parent
         radius: 12 * panel.unit
-        color: "#262a30"
-        border.color: "#3a3f47"
+        color: Theme.popup
+        border.color: Theme.popupLine
         border.width: Math.max(1, panel.unit)
     }
 
@@ -79,8 +79,8 @@ Item {
                     objectName: "rowBackground"
                     anchors.fill: parent
                     radius: 8 * panel.unit
-                    color: row.current ? "#3d434c" : "transparent"
-                    border.color: row.activeFocus ? "#5fa8ff" : "transparent"
+                    color: row.current ? Theme.popupCurrent : "transparent"
+                    border.color: row.activeFocus ? Theme.focus : "transparent"
                     border.width: Math.max(1, panel.unit)
                 }
                 Rectangle {
@@ -91,7 +91,7 @@ Item {
                     width: 4 * panel.unit
                     height: 20 * panel.unit
                     radius: width / 2
-                    color: "#2f8cff"
+                    color: Theme.selection
                 }
                 Text {
                     id: label
@@ -102,7 +102,7 @@ Item {
                                     - 12 * panel.unit)
                     text: row.text
                     elide: Text.ElideRight
-                    color: "#f2f4f7"
+                    color: Theme.text
                     font.pixelSize: 20 * DesignCanvas.textScale
                 }
                 Text {
@@ -113,7 +113,7 @@ Item {
                     anchors.rightMargin: 12 * panel.unit
                     anchors.verticalCenter: parent.verticalCenter
                     text: row.aspect
-                    color: "#8d949e"
+                    color: Theme.textDim
                     font.pixelSize: 15 * DesignCanvas.textScale
                 }
             }

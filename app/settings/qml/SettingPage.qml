@@ -10,8 +10,8 @@ RoutePage {
     readonly property real s: DesignCanvas.scale
     readonly property real ts: DesignCanvas.textScale
     // White and dimmed-white texts need a dark ground.
-    readonly property color groundColor: "#141414"
-    readonly property color cardColor: "#262626"
+    readonly property color groundColor: Theme.ground
+    readonly property color cardColor: Theme.surface
     readonly property color dimmed: Qt.rgba(1, 1, 1, 0.5)
 
     background: Rectangle { color: page.groundColor }
@@ -308,7 +308,7 @@ RoutePage {
                 width: parent.width
                 height: width * 3 / 4
                 radius: 24 * page.s
-                color: "#3a3a3a"
+                color: Theme.line
                 clip: true
 
                 Repeater {
