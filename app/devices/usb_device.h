@@ -2,6 +2,7 @@
 
 #include "channel/value.h"
 
+#include <QMetaType>
 #include <QString>
 
 #include <cstdint>
@@ -58,3 +59,5 @@ bool hasPhoneWord(const QString &lowerCaseName);
 bool hasCameraWord(const QString &lowerCaseName);
 
 } // namespace vidora
+
+Q_DECLARE_METATYPE(vidora::UsbDevice)

@@ -91,6 +91,13 @@ CameraSession *SettingController::session() const
     return manager ? &manager->usbService().cameraSession() : nullptr;
 }
 
+void SettingController::setRouteArguments(const QVariantMap &arguments)
+{
+    const QVariant device = arguments.value(QStringLiteral("usbDevice"));
+    if (device.canConvert<UsbDevice>())
+        usbDevice_ = device.value<UsbDevice>();
+}
+
 std::optional<UsbDevice> SettingController::currentDevice() const
 {
     DevicesManager *manager = devicesManager();

@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QVariantMap>
 #include <QtQuick/QQuickItem>
 
 #include <qcoro/qcorotask.h>
@@ -47,6 +48,8 @@ public:
     void setDevicesManager(DevicesManager *manager) { manager_ = manager; }
     // The device handed to the screen as its route argument.
     void setUsbDevice(std::optional<UsbDevice> device) { usbDevice_ = std::move(device); }
+    // The same from the page's route arguments: their "usbDevice" entry, when it holds one.
+    Q_INVOKABLE void setRouteArguments(const QVariantMap &arguments);
     void setFrameSizeWaitMs(int milliseconds) { frameSizeWaitMs_ = milliseconds; }
 
     // Runs each time the screen opens.

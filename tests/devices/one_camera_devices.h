@@ -24,13 +24,9 @@ struct OneCameraDevices
         , service(client)
         , manager(service)
     {
-        native.setMethodCallHandler([](const channel::MethodCall &call, channel::MethodResult result) {
+        native.setMethodCallHandler([this](const channel::MethodCall &call, channel::MethodResult result) {
             if (call.method == "getInsertedUsbDevices")
-                result.success(channel::ValueList{channel::StringMap{{"deviceId", "7531-257"},
-                                                                     {"vendorId", 7531},
-                                                                     {"productId", 257},
-                                                                     {"productName", "Camera 1"},
-                                                                     {"deviceType", "camera"}}});
+                result.success(inserted);
             else
                 result.success(true);
         });
@@ -42,6 +38,13 @@ struct OneCameraDevices
     }
 
     CameraSession &session() { return service.cameraSession(); }
+
+    // What the USB monitor lists; tests may add devices before the first query.
+    channel::ValueList inserted{channel::StringMap{{"deviceId", "7531-257"},
+                                                   {"vendorId", 7531},
+                                                   {"productId", 257},
+                                                   {"productName", "Camera 1"},
+                                                   {"deviceType", "camera"}}};
 
     QTemporaryDir folder;
     channel::MessengerPair messengers;

@@ -217,6 +217,56 @@ TEST_F(SettingRowsTest, TheRowsTurnToDashesWhenTheCameraGoesAway)
     EXPECT_EQ(settings.recordText(), "--");
 }
 
+// While the preview reopens the camera the device is still there but not connected:
+// the rows wait with dashes and come back with the camera.
+TEST_F(SettingRowsTest, TheRowsWaitWhileTheCameraReconnects)
+{
+    openScreen();
+    session().previewLoading(manager.currentCameraId());
+    ASSERT_TRUE(spinUntil([&] { return !settings.cameraConnected(); }));
+    EXPECT_TRUE(settings.hasCamera());
+    EXPECT_EQ(settings.cameraText(), "--");
+    EXPECT_EQ(settings.recordText(), "--");
+    session().previewInitialised(manager.currentCameraId(), preview.get(), QSize(1920, 1080));
+    ASSERT_TRUE(spinUntil([&] { return settings.rowsEnabled(); }));
+    EXPECT_NE(settings.cameraText(), "--");
+}
+
+// The home screen hands over the device it shows; a device the manager does not hold, or
+// no device at all, leaves the selected one.
+TEST_F(SettingControllerTest, TheRouteArgumentNamesTheDevice)
+{
+    inserted.push_back(channel::StringMap{{"deviceId", "7531-258"},
+                                          {"vendorId", 7531},
+                                          {"productId", 258},
+                                          {"productName", "Camera 2"},
+                                          {"deviceType", "camera"}});
+    selectCamera();
+    ASSERT_TRUE(manager.hasController(QStringLiteral("7531-258")));
+    const QString selected = manager.selectedDevice()->deviceId;
+    const QString other = selected == "7531-257" ? QStringLiteral("7531-258") : QStringLiteral("7531-257");
+    const UsbDevice shown = manager.controllerFor(other).device();
+    UsbDevice gone = shown;
+    gone.deviceId = QStringLiteral("1-1");
+    const struct {
+        const char *what;
+        QVariantMap arguments;
+        std::optional<QString> expected;
+    } cases[] = {
+        {"the device shown", {{"usbDevice", QVariant::fromValue(shown)}}, other},
+        {"a device since gone", {{"usbDevice", QVariant::fromValue(gone)}}, selected},
+        {"a value of another type", {{"usbDevice", other}}, selected},
+        {"no argument", {}, selected},
+    };
+    for (const auto &c : cases) {
+        SettingController screen;
+        screen.setDevicesManager(&manager);
+        screen.setRouteArguments(c.arguments);
+        const std::optional<UsbDevice> device = screen.currentDevice();
+        EXPECT_EQ(device ? std::optional(device->deviceId) : std::nullopt, c.expected) << c.what;
+    }
+}
+
 TEST_F(SettingControllerTest, ValidateReplacesARecordOfAnotherAspectOnly)
 {
     selectCamera();

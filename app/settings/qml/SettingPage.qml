@@ -18,7 +18,10 @@ RoutePage {
 
     SettingController {
         id: settings
-        Component.onCompleted: onInit()
+        Component.onCompleted: {
+            setRouteArguments(page.routeArguments)
+            onInit()
+        }
     }
 
     TitleBar {
