@@ -7,7 +7,8 @@ socket): from the home screen's settings button to the settings screen, its came
 video value boxes, the camera-resolution and record pop-ups' rows (printed), and back to
 the home screen, whose preview runs again. With the 16:9 camera, 1280 x 720 is chosen in
 the pop-up and the preview's frames change to that size. Then screenshots of the screen
-and of an open pop-up in English and in Chinese.
+and of each pop-up open, in English and in Chinese (the report and the pictures are
+kept in OUTPUT_DIR).
 
     settings_screen.py VIDORA OUTPUT_DIR
 """
@@ -122,8 +123,6 @@ def settings_of_camera(session, number, shape, largest, report):
     e2e.check(current == [(w, h)], "the %dx%d row marked current, alone" % (w, h), str(current))
 
     if number == 1:
-        if session.language == "en":
-            session.screenshot("en_camera_resolution_pop")
         # 1920 x 1080 -> 1280 x 720: the box follows and so do the preview's frames.
         target = [n for n, _ in rows if size_in(n) == (1280, 720)]
         e2e.check(target, "a 1280x720 row", "; ".join(n for n, _ in rows))
@@ -154,7 +153,7 @@ def settings_of_camera(session, number, shape, largest, report):
 
 
 def screenshots(make, language, report):
-    """The settings screen and its open record pop-up in `language`, drawn with OpenGL
+    """The settings screen and its two pop-ups open in `language`, drawn with OpenGL
     (Qt Quick's software renderer leaves video out of the preview)."""
     with make(args=["--virtual-cameras", "1"], language=language, quick_backend=None) as session:
         frames_advance(session, {"selected": device_id(1), "streaming": "1"})
@@ -163,11 +162,12 @@ def screenshots(make, language, report):
         value_of(session, "LanguageIntl.videoSetting")
         # The settings screen's preview runs at the largest size before the picture.
         frames_advance(session, {"selected": device_id(1), "streaming": "1", "frame": "1920x1080"})
-        shot = session.screenshot("%s_settings" % language)
-        rows = open_pop(session, "LanguageIntl.videoSetting")
-        pop = session.screenshot("%s_record_pop" % language)
-        close_pop(session, rows)
-        report.append("%s: %s, %s" % (language, shot, pop))
+        shots = [session.screenshot("%s_settings" % language)]
+        for key, label in (("LanguageIntl.cameraSetting", "camera"), ("LanguageIntl.videoSetting", "record")):
+            rows = open_pop(session, key)
+            shots.append(session.screenshot("%s_%s_pop" % (language, label)))
+            close_pop(session, rows)
+        report.append("%s: %s" % (language, ", ".join(shots)))
         status = session.stop()
         e2e.check(status == 0, "exit status 0 after SIGTERM", str(status))
 
