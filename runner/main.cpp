@@ -116,13 +116,22 @@ int main(int argc, char *argv[])
                 const vidora::camera::CameraController *camera = devices.cameraSession().controller();
                 const QString selected = manager.selectedDeviceId();
                 const QString cameraId = manager.currentCameraId();
-                return QStringLiteral("selected=%1 camera=%2 devices=%3 streaming=%4 pipelines=%5 recording=%6")
+                // The frames the preview was handed: the latest one's size and how many so far.
+                const auto frames = camera ? camera->deliveredFrames()
+                                           : vidora::camera::CameraController::DeliveredFrames{};
+                const QString frameSize = frames.size.isEmpty() ? QStringLiteral("none")
+                                                                : QStringLiteral("%1x%2").arg(frames.size.width())
+                                                                      .arg(frames.size.height());
+                return QStringLiteral("selected=%1 camera=%2 devices=%3 streaming=%4 pipelines=%5 recording=%6 "
+                                      "frame=%7 frames=%8")
                     .arg(selected.isEmpty() ? QStringLiteral("none") : selected,
                          cameraId.isEmpty() ? QStringLiteral("none") : cameraId)
                     .arg(manager.devices().size())
                     .arg(camera && camera->isInitialised() ? 1 : 0)
                     .arg(vidora::camera::livePipelineCount())
-                    .arg(camera && camera->isRecording() ? 1 : 0);
+                    .arg(camera && camera->isRecording() ? 1 : 0)
+                    .arg(frameSize)
+                    .arg(frames.count);
             });
             virtualCameraControl->listen();
         }

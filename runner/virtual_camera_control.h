@@ -20,7 +20,8 @@ class VirtualUsbBackend;
 //   "unplug N"   -> "unplugged N"
 //   "list"       -> "cameras 1 2 ..."
 //   "status"     -> what the application is doing, from the status provider:
-//                   "status selected=<device> camera=<capture id> devices=<n> streaming=0|1 pipelines=<n>"
+//                   "status selected=<device> camera=<capture id> devices=<n> streaming=0|1 pipelines=<n>
+//                    recording=0|1 frame=<W>x<H>|none frames=<n>" (the frames handed to the preview)
 // anything else, or a command that cannot be carried out, -> "error <reason>".
 // One process answers: a second instance finds the socket taken and does not listen.
 class VirtualCameraControl : public QObject

@@ -179,6 +179,9 @@ TEST_P(PreviewSizeTest, FramesHaveThePresetsSize)
     camera->setVideoSink(&sink);
     QSignalSpy initialised(camera.get(), &CameraController::initialised);
     EXPECT_EQ(sizeOfFrames(sink, 3), c.expected);
+    // The camera's own account of what the sink was handed (the status command reports it).
+    EXPECT_GT(camera->deliveredFrames().count, 3);
+    EXPECT_EQ(camera->deliveredFrames().size, c.expected);
     ASSERT_EQ(initialised.size(), 1);
     EXPECT_EQ(initialised.at(0).at(0).toSize(), c.expected);
     EXPECT_EQ(camera->mode().size(), c.expected);

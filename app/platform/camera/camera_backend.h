@@ -12,6 +12,7 @@
 #include <QObject>
 #include <QPointF>
 #include <QPointer>
+#include <QSize>
 
 #include <qcoro/qcorotask.h>
 
@@ -48,6 +49,14 @@ public:
     // Frames go to this sink (at most the latest one per turn of the UI event loop).
     // The sink is not owned; a destroyed sink is forgotten.
     virtual void setVideoSink(QVideoSink *sink) = 0;
+    // What the sink has been handed so far: the number of frames and the latest one's
+    // size (empty before the first). A camera that hands no frames answers none.
+    struct DeliveredFrames
+    {
+        qint64 count = 0;
+        QSize size;
+    };
+    virtual DeliveredFrames deliveredFrames() const { return {}; }
 
     // The latest frame of the running stream, at the stream's size, as TIFF bytes.
     virtual QCoro::Task<PictureResult> takePicture() = 0;

@@ -69,6 +69,8 @@ Item {
                 width: rows.width
                 height: panel.rowHeight
                 accessibleName: row.text
+                // A screen reader tells the current row by its selected state.
+                Accessible.selected: row.current
                 activeFocusOnTab: true
                 Keys.onReturnPressed: row.tap()
                 Keys.onEnterPressed: row.tap()

@@ -284,8 +284,11 @@ void GstCameraController::deliverFrame()
     }
     if (!frame)
         return;
-    if (sink_)
+    if (sink_) {
         sink_->setVideoFrame(*frame);
+        ++delivered_.count;
+        delivered_.size = frame->size();
+    }
     if (!initialised_) {
         initialised_ = true;
         Q_EMIT initialised(frame->size());

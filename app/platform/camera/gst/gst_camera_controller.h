@@ -39,6 +39,7 @@ public:
     CameraMode mode() const override { return mode_; }
     bool isInitialised() const override { return initialised_; }
     void setVideoSink(QVideoSink *sink) override { sink_ = sink; }
+    DeliveredFrames deliveredFrames() const override { return delivered_; }
     QCoro::Task<PictureResult> takePicture() override;
     QCoro::Task<StartRecordingResult> startRecording(RecordingOptions options, RecordingFinished onFinished) override;
     QCoro::Task<RecordingResult> stopRecording() override;
@@ -90,6 +91,7 @@ private:
     bool initialised_ = false;
     bool stopped_ = false;
     QPointer<QVideoSink> sink_;
+    DeliveredFrames delivered_; // UI thread
 
     // Shared with the streaming thread.
     QMutex frameMutex_;
