@@ -3,6 +3,7 @@
 // loads the main window and starts the application logic.
 
 #include "camera_listing.h"
+#include "desktop_integration.h"
 #include "exit_signals.h"
 #include "virtual_camera_control.h"
 #include "plugin_registrant.h"
@@ -47,6 +48,15 @@ int main(int argc, char *argv[])
         QCoreApplication app(argc, argv);
         return vidora::runHelpOrVersion(app);
     }
+    // A bad command line is refused here, before any application object: no window and
+    // no display for it, whichever mode was asked for.
+    {
+        QString error;
+        if (!vidora::parseCommandLine(vidora::commandLineArguments(argc, argv), &error)) {
+            std::fprintf(stderr, "vidora: %s\n", qPrintable(error));
+            return 2;
+        }
+    }
     if (vidora::wantsUsbDeviceListing(argc, argv)) {
         QCoreApplication::setApplicationName(QStringLiteral("Vidora"));
         QCoreApplication::setApplicationVersion(QStringLiteral(VIDORA_VERSION));
@@ -65,6 +75,12 @@ int main(int argc, char *argv[])
     QGuiApplication::setApplicationVersion(QStringLiteral(VIDORA_VERSION));
     QGuiApplication app(argc, argv);
     app.setProperty("buildNumber", QStringLiteral(VIDORA_BUILD_NUMBER));
+    // The process ends when its last window has closed (the device manager closes the
+    // main window once the devices are released).
+    QGuiApplication::setQuitOnLastWindowClosed(true);
+    // The window's icon and the desktop entry it belongs to; on macOS, the application
+    // delegate's answers.
+    vidora::integrateWithDesktop();
 
     const auto options = vidora::processCommandLine(app);
     if (!options)
