@@ -123,7 +123,12 @@ int main(int argc, char *argv[])
         // The module's files live under qrc:/Vidora/.
         engine.addImportPath(QStringLiteral("qrc:/"));
         vidora::RegisteredPlugins registered;
-        vidora::registerGeneratedPlugins(plugins.registry(), *options, &registered);
+        // Every native role is registered before the main window is loaded (the line goes
+        // to standard output: the log file is not routed yet).
+        const std::vector<QString> pluginKeys =
+            vidora::registerGeneratedPlugins(plugins.registry(), *options, &registered);
+        vidora::appLog(QStringLiteral("[Runner] native plug-ins registered: ")
+                       + QStringList(pluginKeys.begin(), pluginKeys.end()).join(QStringLiteral(", ")));
         std::unique_ptr<vidora::VirtualCameraControl> virtualCameraControl;
         if (registered.portwatch && registered.portwatch->virtualBackend()) {
             virtualCameraControl = std::make_unique<vidora::VirtualCameraControl>(*registered.portwatch->virtualBackend());
