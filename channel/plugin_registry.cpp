@@ -30,4 +30,10 @@ PluginRegistrar *PluginRegistry::registrarFor(const QString &key)
     return result;
 }
 
+const PluginRegistrar *PluginRegistry::registrar(const QString &key) const
+{
+    const auto found = registrars_.find(key);
+    return found == registrars_.end() ? nullptr : found->second.get();
+}
+
 } // namespace vidora::channel

@@ -27,10 +27,15 @@ public:
     BinaryMessenger &messenger() { return messenger_; }
     // Keeps `plugin` alive until the registry is destroyed.
     void keep(std::unique_ptr<QObject> plugin);
+    // What serves the key: a component inside the process (which keeps no object here),
+    // or the library of a channel plug-in.
+    void setServedBy(QString servedBy) { servedBy_ = std::move(servedBy); }
+    const QString &servedBy() const { return servedBy_; }
 
 private:
     QString key_;
     BinaryMessenger &messenger_;
+    QString servedBy_;
     std::vector<std::unique_ptr<QObject>> plugins_;
 };
 
@@ -45,6 +50,7 @@ public:
     bool contains(const QString &key) const { return registrars_.count(key) != 0; }
     // The keys in registration order.
     const QStringList &keys() const { return order_; }
+    const PluginRegistrar *registrar(const QString &key) const;
 
 private:
     BinaryMessenger &nativeEnd_;

@@ -3,6 +3,7 @@
 // loads the main window and starts the application logic.
 
 #include "camera_listing.h"
+#include "desktop_integration.h"
 #include "exit_signals.h"
 #include "virtual_camera_control.h"
 #include "plugin_registrant.h"
@@ -47,6 +48,15 @@ int main(int argc, char *argv[])
         QCoreApplication app(argc, argv);
         return vidora::runHelpOrVersion(app);
     }
+    // A bad command line is refused here, before any application object: no window and
+    // no display for it, whichever mode was asked for.
+    {
+        QString error;
+        if (!vidora::parseCommandLine(vidora::commandLineArguments(argc, argv), &error)) {
+            std::fprintf(stderr, "vidora: %s\n", qPrintable(error));
+            return 2;
+        }
+    }
     if (vidora::wantsUsbDeviceListing(argc, argv)) {
         QCoreApplication::setApplicationName(QStringLiteral("Vidora"));
         QCoreApplication::setApplicationVersion(QStringLiteral(VIDORA_VERSION));
@@ -65,6 +75,12 @@ int main(int argc, char *argv[])
     QGuiApplication::setApplicationVersion(QStringLiteral(VIDORA_VERSION));
     QGuiApplication app(argc, argv);
     app.setProperty("buildNumber", QStringLiteral(VIDORA_BUILD_NUMBER));
+    // The process ends when its last window has closed (the device manager closes the
+    // main window once the devices are released).
+    QGuiApplication::setQuitOnLastWindowClosed(true);
+    // The window's icon and the desktop entry it belongs to; on macOS, the application
+    // delegate's answers.
+    vidora::integrateWithDesktop();
 
     const auto options = vidora::processCommandLine(app);
     if (!options)
@@ -107,7 +123,12 @@ int main(int argc, char *argv[])
         // The module's files live under qrc:/Vidora/.
         engine.addImportPath(QStringLiteral("qrc:/"));
         vidora::RegisteredPlugins registered;
-        vidora::registerGeneratedPlugins(plugins.registry(), *options, &registered);
+        // Every native role is registered before the main window is loaded (the line goes
+        // to standard output: the log file is not routed yet).
+        const std::vector<QString> pluginKeys =
+            vidora::registerGeneratedPlugins(plugins.registry(), *options, &registered);
+        vidora::appLog(QStringLiteral("[Runner] native plug-ins registered: ")
+                       + QStringList(pluginKeys.begin(), pluginKeys.end()).join(QStringLiteral(", ")));
         std::unique_ptr<vidora::VirtualCameraControl> virtualCameraControl;
         if (registered.portwatch && registered.portwatch->virtualBackend()) {
             virtualCameraControl = std::make_unique<vidora::VirtualCameraControl>(*registered.portwatch->virtualBackend());

@@ -97,47 +97,118 @@ void addRunnerOptions(QCommandLineParser &parser)
         QStringLiteral("N")));
 }
 
-std::optional<RunnerOptions> readRunnerOptions(const QCommandLineParser &parser, QString *error)
+namespace {
+
+// Options of Qt's GUI and Quick Controls, consumed by the application object; the ones
+// with a value take the next argument.
+constexpr const char *kQtOptionsWithValue[] = {"platform", "platformpluginpath", "platformtheme", "plugin",
+                                               "qwindowgeometry", "qwindowicon", "qwindowtitle", "session",
+                                               "display", "geometry", "title", "name", "visual", "ncols", "cmap",
+                                               "style", "qmljsdebugger"};
+constexpr const char *kQtFlags[] = {"reverse", "nograb", "dograb", "sync", "testability"};
+
+void addQtOptions(QCommandLineParser &parser)
 {
-    RunnerOptions options;
-    options.listUsbDevices = parser.isSet(QString::fromLatin1(kListUsbDevicesFlag + 2));
-    if (parser.isSet(kVirtualCameras)) {
-        const auto count = cameraCount(parser.value(kVirtualCameras));
-        if (!count) {
-            if (error)
-                *error = QStringLiteral("--virtual-cameras takes a number from 0 to %1, not \"%2\"")
-                             .arg(portwatch::VirtualUsbBackend::kMaxCameras)
-                             .arg(parser.value(kVirtualCameras));
-            return std::nullopt;
-        }
-        options.virtualCameras = *count;
-    } else if (qEnvironmentVariableIsSet("VIDORA_VIRTUAL_CAMERAS")) {
-        const QString text = qEnvironmentVariable("VIDORA_VIRTUAL_CAMERAS");
-        if (const auto count = cameraCount(text))
-            options.virtualCameras = *count;
-        else
-            std::fprintf(stderr, "vidora: ignoring VIDORA_VIRTUAL_CAMERAS=\"%s\" (a number from 0 to %d)\n",
-                         qPrintable(text), portwatch::VirtualUsbBackend::kMaxCameras);
+    for (const char *name : kQtOptionsWithValue) {
+        QCommandLineOption option(QString::fromLatin1(name), QString(), QStringLiteral("value"));
+        option.setFlags(QCommandLineOption::HiddenFromHelp);
+        parser.addOption(option);
     }
+    for (const char *name : kQtFlags) {
+        QCommandLineOption option(QString::fromLatin1(name));
+        option.setFlags(QCommandLineOption::HiddenFromHelp);
+        parser.addOption(option);
+    }
+}
+
+QString rangeText()
+{
+    return QStringLiteral("a number from 0 to %1").arg(portwatch::VirtualUsbBackend::kMaxCameras);
+}
+
+// One line in our words for what QCommandLineParser refused.
+QString explainParseError(const QCommandLineParser &parser)
+{
+    if (const QStringList unknown = parser.unknownOptionNames(); !unknown.isEmpty()) {
+        const QString &name = unknown.constFirst();
+        const QLatin1String dashes(name.size() == 1 ? "-" : "--");
+        return QStringLiteral("unknown option %1%2 (see --help)").arg(dashes, name);
+    }
+    // "Missing value after '--virtual-cameras'." names the option as it was written.
+    const QString text = parser.errorText();
+    const qsizetype open = text.indexOf(QLatin1Char('\''));
+    const qsizetype close = text.lastIndexOf(QLatin1Char('\''));
+    if (text.startsWith(QLatin1String("Missing value")) && open >= 0 && close > open) {
+        QString name = text.mid(open + 1, close - open - 1);
+        while (name.startsWith(QLatin1Char('-')))
+            name.remove(0, 1);
+        if (name == kVirtualCameras)
+            return QStringLiteral("--%1 needs a value: %2").arg(name, rangeText());
+        return QStringLiteral("--%1 needs a value (see --help)").arg(name);
+    }
+    return text;
+}
+
+} // namespace
+
+QStringList commandLineArguments(int argc, char **argv)
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    return arguments;
+}
+
+std::optional<RunnerOptions> parseCommandLine(const QStringList &arguments, QString *error, QString *warning)
+{
+    QString reason;
+    QCommandLineParser parser;
+    // "-platform xcb" is one option with a value, as Qt's GUI reads it.
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    parser.addHelpOption();
+    parser.addVersionOption();
+    addRunnerOptions(parser);
+    addQtOptions(parser);
+    std::optional<RunnerOptions> options;
+    if (!parser.parse(arguments)) {
+        reason = explainParseError(parser);
+    } else if (const QStringList extra = parser.positionalArguments();
+               !extra.isEmpty() && !parser.isSet(QString::fromLatin1(kVirtualCameraCommandFlag + 2))) {
+        // (The virtual-camera command may come as several words: "unplug 1".)
+        reason = QStringLiteral("unexpected argument \"%1\" (see --help)").arg(extra.constFirst());
+    } else {
+        options.emplace();
+        options->listUsbDevices = parser.isSet(QString::fromLatin1(kListUsbDevicesFlag + 2));
+        if (parser.isSet(kVirtualCameras)) {
+            const QString text = parser.value(kVirtualCameras);
+            if (const auto count = cameraCount(text)) {
+                options->virtualCameras = *count;
+            } else {
+                reason = QStringLiteral("--virtual-cameras takes %1, not \"%2\"").arg(rangeText(), text);
+                options.reset();
+            }
+        } else if (qEnvironmentVariableIsSet("VIDORA_VIRTUAL_CAMERAS")) {
+            const QString text = qEnvironmentVariable("VIDORA_VIRTUAL_CAMERAS");
+            if (const auto count = cameraCount(text))
+                options->virtualCameras = *count;
+            else if (warning)
+                *warning = QStringLiteral("ignoring VIDORA_VIRTUAL_CAMERAS=\"%1\" (%2)").arg(text, rangeText());
+        }
+    }
+    if (!options && error)
+        *error = reason;
     return options;
 }
 
 std::optional<RunnerOptions> processCommandLine(const QCoreApplication &app)
 {
-    QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Vidora: a capture station for USB cameras"));
-    parser.addHelpOption();
-    parser.addVersionOption();
-    addRunnerOptions(parser);
-    parser.process(app);
     QString error;
-    std::optional<RunnerOptions> options;
-    if (const QStringList extra = parser.positionalArguments(); !extra.isEmpty())
-        error = QStringLiteral("unexpected argument \"%1\" (see --help)").arg(extra.constFirst());
-    else
-        options = readRunnerOptions(parser, &error);
+    QString warning;
+    std::optional<RunnerOptions> options = parseCommandLine(app.arguments(), &error, &warning);
     if (!options)
         std::fprintf(stderr, "vidora: %s\n", qPrintable(error));
+    else if (!warning.isEmpty())
+        std::fprintf(stderr, "vidora: %s\n", qPrintable(warning));
     return options;
 }
 
@@ -145,9 +216,11 @@ int runHelpOrVersion(const QCoreApplication &app)
 {
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Vidora: a capture station for USB cameras"));
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     const QCommandLineOption help = parser.addHelpOption();
     const QCommandLineOption version = parser.addVersionOption();
     addRunnerOptions(parser);
+    addQtOptions(parser);
     // Options of the window (Qt's own among them) are not known here: no error for them.
     (void)parser.parse(app.arguments());
     if (parser.isSet(help) || parser.isSet(QStringLiteral("help-all")))

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -36,13 +37,19 @@ std::optional<QString> virtualCameraCommand(int argc, char **argv);
 
 void addRunnerOptions(QCommandLineParser &parser);
 
-// The options of a processed parser; none with `error` set for a bad value. A bad
-// environment value is reported on standard error and ignored.
-std::optional<RunnerOptions> readRunnerOptions(const QCommandLineParser &parser, QString *error);
+// The options of a whole command line (the program name first), or none with `error`
+// set to one line naming what is wrong: an unknown option, a missing or bad value (with
+// the allowed range), an argument that is not an option. The options Qt's GUI takes
+// (-platform, -style, -reverse, ...) are accepted. Needs no application object, so a bad
+// command line is refused before anything needs a display. A bad environment value is
+// ignored, with `warning` set to say so.
+std::optional<RunnerOptions> parseCommandLine(const QStringList &arguments, QString *error,
+                                              QString *warning = nullptr);
+// The arguments of main() as strings.
+QStringList commandLineArguments(int argc, char **argv);
 
-// The command line of every mode: help, version and the runner's options, processed
-// for `app`; none, after printing the reason on standard error, for a bad value or an
-// argument that is not an option.
+// parseCommandLine on the arguments of `app`; none, after printing the reason on
+// standard error, for a bad command line.
 std::optional<RunnerOptions> processCommandLine(const QCoreApplication &app);
 
 } // namespace vidora

@@ -52,6 +52,15 @@ sed -n 17p "$log" | grep -qE '^\[[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0
   || fail "line 17 is not a log line"
 grep -q '\[DEBUG\] \[FRAMEWORK\] \[navigator.cpp:[0-9]*\] \[Navigator\] push /landing' "$log" || fail "landing line"
 grep -q '\[Runner\] exit with code 0' "$log" || fail "the line logged on the way out is missing"
+# The native plug-ins, in their order, registered before the window loaded its first
+# route (standard output carries the lines from before the log file and after).
+registered='^\[Runner\] native plug-ins registered: CameraBackend, DeviceInfo, FolderPicker, Localization, '\
+'PortwatchPlugin, PackageInfo, QScreen, PreferenceStore, QDesktopServices, VideoCompressor, MediaPlayer, '\
+'DisplaySleepLock, WebContent, WindowManager$'
+at_registered="$(grep -n "$registered" "$home/stdout.txt" | head -n 1 | cut -d: -f1)"
+at_landing="$(grep -n 'push /landing' "$home/stdout.txt" | head -n 1 | cut -d: -f1)"
+[ -n "$at_registered" ] || fail "the registered plug-ins are not printed in their order: $(grep 'plug-ins' "$home/stdout.txt")"
+[ -n "$at_landing" ] && [ "$at_registered" -lt "$at_landing" ] || fail "plug-ins registered after the window loaded"
 grep -q '^Log.DeviceInfoEnable=true' "$home/.config/Vidora/Vidora.conf" || fail "preference not stored"
 for fact in 'System: ' 'Qt: ' 'GStreamer: ' 'Qt platform: offscreen' 'Graphics: '; do
   grep -q "\[Diagnostics\] $fact" "$log" || fail "no diagnostics line \"$fact\""
