@@ -18,6 +18,7 @@
 #include "media/album_model.h"
 #include "media/media_store.h"
 #include "media/folder_picker.h"
+#include "media/thumbnail_provider.h"
 #include "platform/camera/camera_backend.h"
 #include "platform/video_compressor.h"
 #include "platform/camera/virtual_cameras.h"
@@ -156,6 +157,8 @@ int main(int argc, char *argv[])
             });
             virtualCameraControl->listen();
         }
+        // Thumbnails of photos and videos for the album and the home screen's album button.
+        vidora::installThumbnailProvider(engine);
         engine.load(QUrl(QStringLiteral("qrc:/Vidora/Main.qml")));
         auto *window = engine.rootObjects().isEmpty() ? nullptr
                                                       : qobject_cast<QQuickWindow *>(engine.rootObjects().constFirst());
