@@ -1,5 +1,6 @@
 import QtQuick
 import Vidora
+import QtQuick.Controls
 
 // The album screen: every photo and video of the media folder as a grid of 4:3 tiles,
 // newest first, under a header with the counts. A tap opens the viewer; a long press
@@ -249,6 +250,12 @@ RoutePage {
                 Accessible.role: Accessible.List
                 Accessible.name: qsTrId("LanguageIntl.photoLib")
 
+                // A list loaded after the grid was made leaves no tile current; the
+                // keyboard starts on the first.
+                onActiveFocusChanged: {
+                    if (activeFocus && currentIndex < 0 && count > 0)
+                        currentIndex = 0
+                }
                 // Enter acts as a tap; Space as a long press outside the selection and a
                 // tap inside it.
                 Keys.onReturnPressed: album.tapTile(currentIndex)
