@@ -7,6 +7,7 @@
 #include "channel/binary_messenger.h"
 #include "core/app_startup.h"
 #include "core/design_canvas.h"
+#include "core/overlay_service.h"
 #include "core/tap_gate.h"
 #include "devices/device_services.h"
 #include "localization/localization.h"
@@ -251,6 +252,33 @@ TEST_F(AlbumPageView, KeyboardReachesTheTilesAndSpaceAndEnterSelect)
     QTest::keyClick(&window, Qt::Key_Return);
     EXPECT_FALSE(album->isSelectionMode());
     EXPECT_EQ(album->selectedCount(), 0);
+}
+
+// The bar's buttons share the tap gate: a second tap on delete within 500 ms opens no
+// second dialog; cancelling it keeps the selection.
+TEST_F(AlbumPageView, DeleteTappedTwiceQuicklyAsksOnce)
+{
+    qint64 now = 10'000;
+    services.tapGate().setClock([&] { return now; });
+    writeFiles();
+    show(820, 540);
+    album->longPressTile(0);
+    spinUntil([] { return false; }, 20);
+    QQuickItem *deleteButton = find("deleteButton");
+    ASSERT_TRUE(deleteButton->isVisible());
+    QTest::mouseClick(&window, Qt::LeftButton, {}, centreOf(deleteButton));
+    now += 300;
+    QTest::mouseClick(&window, Qt::LeftButton, {}, centreOf(deleteButton));
+    spinUntil([] { return false; }, 50);
+    EXPECT_EQ(services.overlay().dialogs()->rowCount(), 1);
+
+    const DialogModel::Dialog *dialog = services.overlay().dialogs()->top();
+    ASSERT_NE(dialog, nullptr);
+    services.overlay().finishDialog(dialog->id, false);
+    spinUntil([] { return false; }, 50);
+    EXPECT_TRUE(album->isSelectionMode());
+    EXPECT_EQ(album->selectedCount(), 1);
+    EXPECT_EQ(album->count(), 3);
 }
 
 // An empty folder says so through the error text; deleting the last file of a folder
