@@ -172,10 +172,21 @@ AlbumController::Services AlbumController::applicationServices()
     services.deleteFiles = [](QList<AlbumModelPtr> records) {
         return applicationMediaStore().deleteFiles(std::move(records));
     };
-    services.revealInFileManager = [](QString path) {
-        return applicationMediaStore().revealInFileManager(std::move(path));
+    // Without a store a reveal fails and an export does nothing, as the buttons expect.
+    services.revealInFileManager = [](QString path) -> QCoro::Task<bool> {
+        MediaStore *store = MediaStore::instance();
+        if (!store)
+            co_return false;
+        QCoro::Task<bool> revealing = store->revealInFileManager(std::move(path));
+        co_return co_await std::move(revealing);
     };
-    services.exportToFolder = [](QStringList paths) { return applicationMediaStore().exportToFolder(std::move(paths)); };
+    services.exportToFolder = [](QStringList paths) -> QCoro::Task<void> {
+        MediaStore *store = MediaStore::instance();
+        if (!store)
+            co_return;
+        QCoro::Task<void> exporting = store->exportToFolder(std::move(paths));
+        co_await std::move(exporting);
+    };
     services.saveDirectory = [] {
         // The device manager's folder once it has prepared it, else the store's.
         if (DevicesManager *manager = applicationDevicesManager(); manager && !manager->saveDirectory().isEmpty())
