@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QList>
 #include <QMetaType>
 #include <QString>
 #include <QVariantMap>
@@ -55,3 +56,4 @@ AlbumModelPtr makeAlbumModel(QString path, QString name, QString fileType, QStri
 } // namespace vidora
 
 Q_DECLARE_METATYPE(vidora::AlbumModelPtr)
+Q_DECLARE_METATYPE(QList<vidora::AlbumModelPtr>)

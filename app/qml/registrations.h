@@ -15,6 +15,7 @@
 #include "devices/device_services.h"
 #include "devices/devices_manager.h"
 #include "localization/localization.h"
+#include "media/album_controller.h"
 #include "platform/camera/camera_view.h"
 #include "settings/selection_pops.h"
 #include "settings/setting_controller.h"
@@ -134,6 +135,19 @@ struct SettingControllerForeign {
     Q_GADGET
     QML_FOREIGN(vidora::SettingController)
     QML_NAMED_ELEMENT(SettingController)
+};
+
+// The album screen's controller (media list, selection, delete, share, export).
+struct AlbumControllerForeign {
+    Q_GADGET
+    QML_FOREIGN(vidora::AlbumController)
+    QML_NAMED_ELEMENT(AlbumController)
+};
+
+struct AlbumListModelForeign {
+    Q_GADGET
+    QML_FOREIGN(vidora::AlbumListModel)
+    QML_ANONYMOUS
 };
 
 // The selection pop-ups: their row models and the placement and texts helper.
