@@ -111,13 +111,18 @@ QCoro::Task<> MultimediaVideoPlayer::play()
 
 QCoro::Task<> MultimediaVideoPlayer::pause()
 {
-    player_->pause();
+    // At the end of the video the player already rests, paused, on the last picture;
+    // pausing a stopped QMediaPlayer would start over from the first one.
+    if (!completed())
+        player_->pause();
     co_return;
 }
 
 QCoro::Task<> MultimediaVideoPlayer::seekTo(qint64 positionMs)
 {
-    player_->setPosition(positionMs);
+    // Likewise a seek to the end of a finished video: it is there already.
+    if (!(completed() && positionMs >= duration()))
+        player_->setPosition(positionMs);
     co_return;
 }
 

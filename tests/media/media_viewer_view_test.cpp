@@ -4,6 +4,7 @@
 // video, and a drag that moves only the shown position until it is released.
 #include "event_loop.h"
 #include "fake_video_player.h"
+#include "test_support.h"
 
 #include "core/app_startup.h"
 #include "core/design_canvas.h"
@@ -169,11 +170,22 @@ TEST_F(ViewerScreen, APhotoShowsZoomsAndTurnsAndAVideoPlaysToItsEnd)
     EXPECT_EQ(find("seekBar")->property("to").toDouble(), double(player->duration()));
     EXPECT_EQ(find("durationText")->property("text").toString(), "00:01");
     ASSERT_TRUE(spinUntil([&] { return player->completed() || player->position() >= player->duration(); }, 15000))
-        << "position " << player->position();
+        << "position " << player->position() << " playing " << player->playing() << " duration " << player->duration();
     ASSERT_TRUE(spinUntil([&] { return !player->playing(); }, 5000));
-    spinUntil([] { return false; }, 200);
+    spinUntil([] { return false; }, 300);
+    // It rests on the last picture: the position stays at the end.
     EXPECT_FALSE(player->playing());
     EXPECT_EQ(viewer->player(), player);
+    EXPECT_GE(player->position(), player->duration() - 100);
+    EXPECT_EQ(find("positionText")->property("text").toString(), "00:01");
+    EXPECT_EQ(find("playPauseButton")->property("accessibleName").toString(), "Play");
+    // Space plays it again from the beginning, to the end once more.
+    QTest::keyClick(&window, Qt::Key_Space);
+    ASSERT_TRUE(spinUntil([&] { return player->playing(); }, 5000));
+    EXPECT_LT(player->position(), 500);
+    ASSERT_TRUE(spinUntil([&] { return !player->playing(); }, 15000));
+    spinUntil([] { return false; }, 300);
+    EXPECT_GE(player->position(), player->duration() - 100);
 }
 
 // The panel over a fake player: an empty video's range, and the drag of the seek bar.
