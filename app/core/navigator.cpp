@@ -10,7 +10,7 @@
 namespace vidora {
 
 namespace {
-const char *const kRouteNames[] = {"landing", "web", "home", "setting", "album"};
+const char *const kRouteNames[] = {"landing", "web", "home", "setting", "album", "viewer"};
 } // namespace
 
 QString routeName(AppRouters route)

@@ -15,7 +15,7 @@ class QJSEngine;
 namespace vidora {
 
 // The named routes; a route's name is "/" followed by the value's name.
-enum class AppRouters { landing, web, home, setting, album };
+enum class AppRouters { landing, web, home, setting, album, viewer };
 QString routeName(AppRouters route);
 bool isKnownRoute(const QString &name);
 

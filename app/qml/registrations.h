@@ -16,6 +16,7 @@
 #include "devices/devices_manager.h"
 #include "localization/localization.h"
 #include "media/album_controller.h"
+#include "media/media_viewer_controller.h"
 #include "platform/camera/camera_view.h"
 #include "settings/selection_pops.h"
 #include "settings/setting_controller.h"
@@ -185,6 +186,27 @@ struct DeviceSelectionModelForeign {
     Q_GADGET
     QML_FOREIGN(vidora::DeviceSelectionModel)
     QML_NAMED_ELEMENT(DeviceSelectionModel)
+};
+
+// The media viewer's controller, the zoom link to its image view and its video player.
+struct MediaViewerControllerForeign {
+    Q_GADGET
+    QML_FOREIGN(vidora::MediaViewerController)
+    QML_NAMED_ELEMENT(MediaViewerController)
+};
+
+struct ZoomControllerForeign {
+    Q_GADGET
+    QML_FOREIGN(vidora::ZoomController)
+    QML_NAMED_ELEMENT(ZoomController)
+    QML_UNCREATABLE("owned by MediaViewerController")
+};
+
+struct VideoPlayerForeign {
+    Q_GADGET
+    QML_FOREIGN(vidora::VideoPlayer)
+    QML_NAMED_ELEMENT(VideoPlayer)
+    QML_UNCREATABLE("made by MediaViewerController")
 };
 
 struct LandingControllerForeign {

@@ -12,7 +12,8 @@ StackView {
         "/web": "WebPage.qml",
         "/home": "HomePage.qml",
         "/setting": "SettingPage.qml",
-        "/album": "AlbumPage.qml"
+        "/album": "AlbumPage.qml",
+        "/viewer": "MediaViewerPage.qml"
     })
 
     function pageUrl(name) { return Qt.resolvedUrl(pages[name]) }
