@@ -20,7 +20,7 @@ if [[ -z "${DISPLAY:-}" ]]; then
   exec xvfb-run -a -s "-screen 0 1280x800x24" "$0" "$@"
 fi
 
-app="${build_dir}/runner/vidora"
+app="${build_dir}/vidora"
 work="$(mktemp -d)"
 trap 'kill "${pid:-0}" 2>/dev/null || true; rm -rf "${work}"' EXIT
 

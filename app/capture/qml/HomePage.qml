@@ -126,7 +126,12 @@ RoutePage {
             objectName: "deviceSelector"
             anchors.horizontalCenter: parent.horizontalCenter
             anchors.top: parent.top
-            width: Math.max(180, Math.min(480 * page.s, selectorRow.implicitWidth + 2 * padding))
+            // Wide enough for the name (its unclamped width), at most 760 design units and
+            // never into the identity block on the left.
+            width: Math.max(Math.min(180, maxWidth),
+                            Math.min(maxWidth, selectorName.implicitWidth + deviceIcon.width + arrowIcon.width
+                                               + 2 * selectorRow.spacing + 2 * padding))
+            readonly property real maxWidth: Math.min(760 * page.s, topBar.width - 2 * (logo.width + 260 * page.s))
             height: Math.max(32, 72 * page.s)
             radius: height / 2
             face: Theme.raised
@@ -147,6 +152,7 @@ RoutePage {
                     source: "qrc:/Vidora/assets/png/common/ic_device.png"
                 }
                 Text {
+                    id: selectorName
                     objectName: "selectorDeviceName"
                     anchors.verticalCenter: parent.verticalCenter
                     width: Math.min(implicitWidth,
