@@ -24,10 +24,17 @@ app="${build_dir}/vidora"
 work="$(mktemp -d)"
 trap 'kill "${pid:-0}" 2>/dev/null || true; rm -rf "${work}"' EXIT
 
-export QT_QPA_PLATFORM=xcb QT_QUICK_BACKEND=software
+# Video is drawn only through OpenGL (Mesa's llvmpipe under Xvfb), so no software
+# scene graph here: what is measured includes drawing the picture on the CPU.
+export QT_QPA_PLATFORM=xcb
+unset QT_QUICK_BACKEND
 export HOME="${work}" XDG_DATA_HOME="${work}/data" XDG_CONFIG_HOME="${work}/config" XDG_CACHE_HOME="${work}/cache"
 
-socket="/tmp/vidora-virtual-cameras-$(id -u)"
+# A private temporary directory: the control socket lives there, so another Vidora of
+# this user (a test running beside) does not answer in this one's place.
+export TMPDIR="${work}/tmp"
+mkdir -p "${TMPDIR}"
+socket="${TMPDIR}/vidora-virtual-cameras-$(id -u)"
 status() {
   python3 - "$socket" <<'PY'
 import socket, sys
@@ -67,17 +74,22 @@ PY
 echo "launch to first camera picture: ${first_ms} ms"
 
 win=$(xdotool search --pid "${pid}" --onlyvisible | head -1)
-key() { xdotool key --window "${win}" "$@"; sleep 0.6; }
-# Home: settings button is the first stop of Tab.
-key Tab; key Return; sleep 2
-# Settings: back button, then the camera row.
-key Tab Tab; key Return; sleep 1
-# The rows are ordered small to large; the 1080p row of a 16:9 camera is the last but
-# one (the last is its largest, 4K, which the simulated camera does not offer) or last.
-key End; key Return; sleep 3
-key Escape; sleep 3
+key() { xdotool key --window "${win}" "$@"; sleep 0.8; }
+# Home: the settings button is the first stop of Tab.
+key Tab; key Return; sleep 3
+# Settings: Tab to the camera row (after the back button), open its pop-up; Tab goes on
+# through the record row to the pop-up's rows: 1280x720 then 1920x1080.
+key Tab Tab; key Return; sleep 1.5
+key Tab Tab Tab; key Return; sleep 4
+key Escape; sleep 4
+if ! grep -q "opened .* in 1920x1080" "${work}/app.log"; then
+  echo "the camera was not switched to 1920x1080; the log says:" >&2
+  grep -E "switchResolution|\[Camera\] opened" "${work}/app.log" | tail -5 >&2
+  exit 1
+fi
+grep -E "\[Camera\] opened" "${work}/app.log" | tail -1 | sed 's/.*\] \[Camera\]/camera:/'
 echo "status: $(status)"
-grep -E "setCurrentResolution|resolution" "${work}/app.log" | tail -3 || true
+sleep 5
 
 clk=$(getconf CLK_TCK)
 read_ticks() { awk '{print $14 + $15}' "/proc/${pid}/stat"; }

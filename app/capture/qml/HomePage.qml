@@ -130,7 +130,7 @@ RoutePage {
             // never into the identity block on the left.
             width: Math.max(Math.min(180, maxWidth),
                             Math.min(maxWidth, selectorName.implicitWidth + deviceIcon.width + arrowIcon.width
-                                               + 2 * selectorRow.spacing + 2 * padding))
+                                               + 2 * selectorRow.spacing + 2 * padding + 4))
             readonly property real maxWidth: Math.min(760 * page.s, topBar.width - 2 * (logo.width + 260 * page.s))
             height: Math.max(32, 72 * page.s)
             radius: height / 2
