@@ -22,7 +22,7 @@ fi
 
 app="${build_dir}/vidora"
 work="$(mktemp -d)"
-trap 'kill "${pid:-0}" 2>/dev/null || true; rm -rf "${work}"' EXIT
+trap 'kill "${pid:-0}" 2>/dev/null || true; cp "${work}/app.log" "${TMPDIR_KEEP:-/tmp}/vidora-home-measure.log" 2>/dev/null; rm -rf "${work}"' EXIT
 
 # Video is drawn only through OpenGL (Mesa's llvmpipe under Xvfb), so no software
 # scene graph here: what is measured includes drawing the picture on the CPU.
