@@ -3,7 +3,9 @@
 #include "capture_rules.h"
 #include "recording_files.h"
 
+#include "capture/camera_resolution.h"
 #include "core/app_zone.h"
+#include "core/navigator.h"
 #include "core/overlay_service.h"
 #include "devices/device_services.h"
 #include "devices/devices_manager.h"
@@ -12,7 +14,10 @@
 #include "logging/app_log.h"
 
 #include <QDir>
+#include <QQuickItem>
+#include <QUrl>
 
+#include <algorithm>
 #include <array>
 #include <memory>
 
@@ -37,8 +42,236 @@ HomeController::HomeController(QObject *parent)
 
 HomeController::~HomeController()
 {
+    onClose();
+}
+
+Navigator *HomeController::navigator() const
+{
+    return navigator_ ? navigator_.data() : Navigator::instance();
+}
+
+void HomeController::onInit()
+{
+    onClose();
+    Navigator *nav = navigator();
+    // The route this page lives on; a page built outside a mounted navigator is home's.
+    homeRoute_ = nav && !nav->currentRoute().isEmpty() ? nav->currentRoute() : routeName(AppRouters::home);
+    RouteChangeObserver *routes = routeChanges_ ? routeChanges_.data() : RouteChangeObserver::instance();
+    if (routes) {
+        watches_.push_back(connect(routes, &RouteChangeObserver::routeChanged, this,
+                                   [this](const RouteChangeEvent &event) {
+                                       Navigator *n = navigator();
+                                       // On a pop the uncovered route is the current one.
+                                       const QString current = n ? n->currentRoute()
+                                           : event.type == RouteChangeType::pop ? event.previousRoute
+                                                                                 : event.route;
+                                       setPreviewVisible(current == homeRoute_);
+                                   }));
+    }
+    DevicesManager *manager = devicesManager();
+    if (manager) {
+        startDetached(manager->queryDevices());
+        watches_.push_back(connect(manager, &DevicesManager::selectedDeviceChanged, this,
+                                   &HomeController::onSelectedDeviceChanged));
+        CameraSession &session = manager->cameraSession();
+        watches_.push_back(
+            connect(&session, &CameraSession::nativeSizeChanged, this, &HomeController::previewAspectChanged));
+        watches_.push_back(
+            connect(&session, &CameraSession::cameraResolutionChanged, this, &HomeController::previewAspectChanged));
+    }
+    updateHasCamera();
+    Q_EMIT previewAspectChanged();
+}
+
+void HomeController::onClose()
+{
     stopDelayTimer();
     stopRecordTimer();
+    for (const QMetaObject::Connection &watch : watches_)
+        disconnect(watch);
+    watches_.clear();
+}
+
+void HomeController::setPreviewVisible(bool visible)
+{
+    if (previewVisible_ == visible)
+        return;
+    previewVisible_ = visible;
+    Q_EMIT previewVisibleChanged();
+}
+
+void HomeController::updateHasCamera()
+{
+    const DevicesManager *manager = devicesManager();
+    const std::optional<UsbDevice> selected = manager ? manager->selectedDevice() : std::nullopt;
+    setHasCamera(selected &&
+                 (selected->deviceType == UsbDeviceType::camera || selected->deviceType == UsbDeviceType::unknown));
+}
+
+void HomeController::onSelectedDeviceChanged()
+{
+    DevicesManager *manager = devicesManager();
+    // What the camera was when the device went: its recording is the one to keep.
+    const QString cameraId = manager ? manager->currentCameraId() : QString();
+    updateHasCamera();
+    if (manager && manager->selectedDevice())
+        return;
+    selectedDeviceVanished(cameraId);
+    resetDelay();
+    setZoomLevel(1);
+}
+
+double HomeController::previewAspect() const
+{
+    const DevicesManager *manager = devicesManager();
+    if (!manager)
+        return 4.0 / 3.0;
+    const CameraSession &session = const_cast<DevicesManager *>(manager)->cameraSession();
+    if (session.nativeWidth() > 0 && session.nativeHeight() > 0)
+        return double(session.nativeWidth()) / session.nativeHeight();
+    const QSize size = cameraResolutionSize(session.cameraResolution());
+    if (size.width() > 0 && size.height() > 0)
+        return double(size.width()) / size.height();
+    return 4.0 / 3.0;
+}
+
+void HomeController::setZoomLevel(int level)
+{
+    if (zoomLevel_ == level)
+        return;
+    zoomLevel_ = level;
+    Q_EMIT zoomLevelChanged();
+}
+
+void HomeController::cycleZoom()
+{
+    if (!hasCamera_)
+        return;
+    logDebug("Device", "zoomIn");
+    setZoomLevel(zoomLevel_ % 3 + 1);
+    applyZoom(kZoomFactors[zoomLevel_ - 1]);
+}
+
+void HomeController::applyZoom(double factor)
+{
+    if (zoomInFlight_) {
+        pendingZoom_ = factor;
+        return;
+    }
+    zoomInFlight_ = true;
+    pendingZoom_.reset();
+    startDetached(sendZoom(factor));
+}
+
+namespace {
+
+QCoro::Task<bool> zoomSession(QPointer<DevicesManager> manager, double factor)
+{
+    co_return manager && manager->cameraSession().setZoom(factor);
+}
+
+} // namespace
+
+QCoro::Task<> HomeController::sendZoom(double factor)
+{
+    const QPointer<HomeController> self(this);
+    bool sent = false;
+    try {
+        QCoro::Task<bool> sending = zoomSender_ ? zoomSender_(factor) : zoomSession(devicesManager(), factor);
+        sent = co_await std::move(sending);
+    } catch (const std::exception &error) {
+        appLog(QStringLiteral("[zoom] failed: ") + QString::fromUtf8(error.what()), true);
+    } catch (...) {
+        appLog(QStringLiteral("[zoom] failed"), true);
+    }
+    if (!self)
+        co_return;
+    zoomInFlight_ = false;
+    if (!sent) {
+        pendingZoom_.reset();
+        co_return;
+    }
+    if (pendingZoom_) {
+        const double next = *pendingZoom_;
+        applyZoom(next);
+    }
+}
+
+void HomeController::openSettings()
+{
+    if (isRecording_) {
+        showWarning(translate(LanguageIntl::recordingInProgress));
+        return;
+    }
+    // The home preview goes before the settings screen opens its own.
+    setPreviewVisible(false);
+    QVariantMap arguments;
+    if (const DevicesManager *manager = devicesManager(); manager && manager->selectedDevice()) {
+        const UsbDevice &device = *manager->selectedDevice();
+        arguments.insert(QStringLiteral("usbDevice"),
+                         QVariantMap{{QStringLiteral("deviceId"), device.deviceId},
+                                     {QStringLiteral("productName"), device.productName.value_or(QString())}});
+    }
+    if (Navigator *nav = navigator(); nav && !nav->push(routeName(AppRouters::setting), arguments))
+        setPreviewVisible(nav->currentRoute() == homeRoute_);
+}
+
+void HomeController::openAlbum()
+{
+    if (isRecording_) {
+        showWarning(translate(LanguageIntl::recordingInProgress));
+        return;
+    }
+    Navigator *nav = navigator();
+    const QString album = routeName(AppRouters::album);
+    if (nav && nav->currentRoute() != album)
+        nav->push(album);
+}
+
+void HomeController::chooseDevice(QQuickItem *anchor)
+{
+    startDetached(chooseDeviceTask(anchor));
+}
+
+QCoro::Task<> HomeController::chooseDeviceTask(QPointer<QQuickItem> anchor)
+{
+    const QPointer<HomeController> self(this);
+    QPointer<DevicesManager> manager = devicesManager();
+    if (!manager)
+        co_return;
+    if (manager->devices().empty()) {
+        QCoro::Task<bool> dialog = showConfirmDialog(false, translate(LanguageIntl::pleaseInsertDevice));
+        co_await std::move(dialog);
+        co_return;
+    }
+    OverlayService *overlay = OverlayService::instance();
+    if (!overlay)
+        co_return;
+    QCoro::Task<QVariant> popup = overlay->showAttachedPopup(
+        anchor.data(), QUrl(QStringLiteral("qrc:/Vidora/DeviceSelectionPop.qml")), QStringLiteral("DeviceSelectionPop"),
+        {{QStringLiteral("selectedDeviceId"), manager->selectedDeviceId()}});
+    const QVariant answer = co_await std::move(popup);
+    // The page may have closed, or the device gone, while the pop-up was open.
+    if (!self || !manager || !answer.isValid())
+        co_return;
+    const QString chosenId = answer.toString();
+    const auto &devices = manager->devices();
+    const auto chosen = std::find_if(devices.begin(), devices.end(),
+                                     [&](const UsbDevice &device) { return device.deviceId == chosenId; });
+    if (chosen == devices.end())
+        co_return;
+    const UsbDevice device = *chosen;
+    if (isRecording_ && device.deviceId != manager->selectedDeviceId()) {
+        // The recording belongs to the camera being left: stopped and saved first.
+        appLog(QStringLiteral("[chooseDevice] stopping the recording before switching to ") + device.deviceId);
+        QCoro::Task<> stopping = stopRecording();
+        co_await std::move(stopping);
+        if (!self || !manager)
+            co_return;
+    }
+    setZoomLevel(1);
+    QCoro::Task<> selecting = manager->selectDevice(device);
+    co_await std::move(selecting);
 }
 
 QString HomeController::delayIcon() const
@@ -64,6 +297,8 @@ void HomeController::setRecording(bool recording)
 
 void HomeController::cycleDelay()
 {
+    if (!hasCamera_)
+        return;
     delayOption_ = (delayOption_ + 1) % int(kDelaySeconds.size());
     Q_EMIT delayOptionChanged();
 }
@@ -221,13 +456,8 @@ void HomeController::toggleRecording()
 void HomeController::watchRecording(DevicesManager *manager)
 {
     disconnect(interruptedWatch_);
-    disconnect(vanishWatch_);
     interruptedWatch_ = connect(&manager->cameraSession(), &CameraSession::recordingInterrupted, this,
                                 &HomeController::onRecordingInterrupted);
-    vanishWatch_ = connect(manager, &DevicesManager::selectedDeviceChanged, this, [this, manager] {
-        if (!manager->selectedDevice())
-            selectedDeviceVanished();
-    });
 }
 
 QCoro::Task<> HomeController::startRecording()
@@ -295,7 +525,6 @@ QCoro::Task<> HomeController::startRecording()
     setRecording(false);
     setRecordSeconds(0);
     disconnect(interruptedWatch_);
-    disconnect(vanishWatch_);
     showFailure(translate(LanguageIntl::fail));
 }
 
@@ -312,7 +541,6 @@ QCoro::Task<> HomeController::stopRecording()
             return;
         self->stopping_ = false;
         disconnect(self->interruptedWatch_);
-        disconnect(self->vanishWatch_);
     };
     const QPointer<DevicesManager> manager = devicesManager();
     if (!manager || !manager->selectedDevice()) {
@@ -354,14 +582,14 @@ QCoro::Task<> HomeController::stopRecording()
     finish();
 }
 
-void HomeController::selectedDeviceVanished()
+void HomeController::selectedDeviceVanished(const QString &cameraId)
 {
     if (!isRecording_)
         return;
     setRecording(false);
     stopRecordTimer();
     DevicesManager *manager = devicesManager();
-    if (!manager || manager->currentCameraId().isEmpty())
+    if (!manager || cameraId.isEmpty())
         return;
     // What was recorded is kept under the recording's name; the album button shows it.
     const QPointer<DevicesManager> guard(manager);
@@ -392,7 +620,6 @@ void HomeController::onRecordingInterrupted(const QString &reason, const QString
         showFailure(translate(LanguageIntl::fail));
     }
     disconnect(interruptedWatch_);
-    disconnect(vanishWatch_);
     if (!savedFile.isEmpty() && manager)
         startDetached(manager->refreshLatestMedia());
 }

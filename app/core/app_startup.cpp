@@ -58,6 +58,7 @@ AppServices::AppServices(std::unique_ptr<DisplaySleepLock> sleepLock)
     Localization::setInstance(localization_.get());
     shell_->setOverlayCloser([overlay = overlay_.get()] { return overlay->handleBackRequest(); });
     Navigator::setInstance(navigator_.get());
+    RouteChangeObserver::setInstance(routeChanges_.get());
     AppShell::setInstance(shell_.get());
     DesignCanvas::setInstance(canvas_.get());
     Theme::setInstance(theme_.get());
@@ -66,6 +67,7 @@ AppServices::AppServices(std::unique_ptr<DisplaySleepLock> sleepLock)
 AppServices::~AppServices()
 {
     Navigator::setInstance(nullptr);
+    RouteChangeObserver::setInstance(nullptr);
     AppShell::setInstance(nullptr);
     DesignCanvas::setInstance(nullptr);
     Theme::setInstance(nullptr);

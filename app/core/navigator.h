@@ -53,6 +53,11 @@ class RouteChangeObserver : public QObject, public NavigatorObserver
     Q_OBJECT
 public:
     using QObject::QObject;
+    ~RouteChangeObserver() override { ServiceInstance<RouteChangeObserver>::clearIf(this); }
+
+    // The application's broadcast, set by the composition root.
+    static RouteChangeObserver *instance() { return ServiceInstance<RouteChangeObserver>::get(); }
+    static void setInstance(RouteChangeObserver *observer) { ServiceInstance<RouteChangeObserver>::set(observer); }
 
     void didPush(const QString &route, const QString &previousRoute) override;
     void didPop(const QString &route, const QString &previousRoute) override;

@@ -33,6 +33,8 @@ class Theme : public QObject
     Q_PROPERTY(QColor textFaint MEMBER textFaint_ CONSTANT)     // hints such as the no-camera text
     Q_PROPERTY(QColor hover MEMBER hover_ CONSTANT)             // overlay on a hovered control
     Q_PROPERTY(QColor pressed MEMBER pressed_ CONSTANT)         // overlay on a pressed control
+    Q_PROPERTY(QColor hoverOnLight MEMBER hoverOnLight_ CONSTANT)     // the same on a white control
+    Q_PROPERTY(QColor pressedOnLight MEMBER pressedOnLight_ CONSTANT)
     Q_PROPERTY(QColor focus MEMBER focus_ CONSTANT)             // keyboard-focus ring
     Q_PROPERTY(QColor selection MEMBER selection_ CONSTANT)     // marker of the current row
     Q_PROPERTY(QColor record MEMBER record_ CONSTANT)            // record button
@@ -77,6 +79,8 @@ private:
     QColor textFaint_{0x4B, 0x4B, 0x4B};
     QColor hover_{0xFF, 0xFF, 0xFF, 0x1F};
     QColor pressed_{0xFF, 0xFF, 0xFF, 0x38};
+    QColor hoverOnLight_{0x00, 0x00, 0x00, 0x24};
+    QColor pressedOnLight_{0x00, 0x00, 0x00, 0x4C};
     QColor focus_{0x5F, 0xA8, 0xFF};
     QColor selection_{0x2F, 0x8C, 0xFF};
     QColor record_{0xF5, 0x22, 0x2D};

@@ -464,10 +464,9 @@ void CameraSession::forgetMapping(const QString &deviceId, const QString &camera
     appLog(QStringLiteral("Released mapping: %1 -> %2").arg(deviceId, cameraId));
 }
 
-void CameraSession::setZoom(double factor)
+bool CameraSession::setZoom(double factor)
 {
-    if (controller_)
-        controller_->setZoom(factor);
+    return controller_ && controller_->setZoom(factor);
 }
 
 void CameraSession::setCameraResolution(CameraResolution resolution)

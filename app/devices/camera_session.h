@@ -76,7 +76,8 @@ public:
     // camera alone; the capture device counts as free again unless another device is
     // mapped to it. For a mapping made by an operation that was overtaken.
     void forgetMapping(const QString &deviceId, const QString &cameraId);
-    void setZoom(double factor);
+    // Zooms the open camera; false when none is open or it refuses the factor.
+    bool setZoom(double factor);
     void setCameraResolution(CameraResolution resolution);
     // A still photo of the open camera at its full size, fitted to width x height (0 x 0:
     // kept) and written as `path` (or the next free name beside it). The file written,

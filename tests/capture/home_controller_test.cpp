@@ -70,6 +70,7 @@ protected:
 TEST(DelayOptions, CycleOffTwoFiveTenAndBack)
 {
     HomeController home;
+    home.setHasCamera(true);
     QStringList icons;
     std::vector<int> seconds;
     for (int i = 0; i < 5; ++i) {

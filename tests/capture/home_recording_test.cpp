@@ -291,7 +291,7 @@ TEST_F(HomeRecordingTest, TheSelectedCameraGoingAwayKeepsTheRecordingQuietly)
 {
     selectCamera();
     record();
-    home.selectedDeviceVanished();
+    home.selectedDeviceVanished(manager.currentCameraId());
     EXPECT_FALSE(home.isRecording());
     ASSERT_TRUE(spinUntil([&] { return !notificationsAtRefresh.empty(); }));
     ASSERT_EQ(videos().size(), 1);

@@ -217,7 +217,7 @@ TEST_F(StartupTest, HomeSpeaksTheStoredLanguage)
         auto *view = window.contentItem()->findChild<QQuickItem *>("navigatorView");
         auto *home = view->property("currentItem").value<QQuickItem *>();
         ASSERT_NE(home, nullptr);
-        auto *status = home->findChild<QQuickItem *>("homeStatus");
+        auto *status = home->findChild<QQuickItem *>("homeDeviceName");
         ASSERT_NE(status, nullptr);
         EXPECT_EQ(status->property("text").toString(), QString::fromUtf8(noDevice)) << language;
         EXPECT_EQ(services.localization().languageCode(), QLatin1String(language));

@@ -155,6 +155,8 @@ TEST_F(SettingPageView, TheHomePreviewStopsWhileTheSettingsScreenIsOnTop)
     QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/Vidora/HomePage.qml")));
     std::unique_ptr<QObject> home(component.create());
     ASSERT_NE(home, nullptr) << component.errorString().toStdString();
+    // The route-change broadcast, as the start-up registers it.
+    services.navigator().addObserver(&services.routeChanges());
     services.navigator().mount(QStringLiteral("/home"));
     EXPECT_TRUE(home->property("previewShown").toBool());
     services.navigator().push(QStringLiteral("/setting"));
