@@ -207,10 +207,7 @@ void HomeController::openSettings()
     setPreviewVisible(false);
     QVariantMap arguments;
     if (const DevicesManager *manager = devicesManager(); manager && manager->selectedDevice()) {
-        const UsbDevice &device = *manager->selectedDevice();
-        arguments.insert(QStringLiteral("usbDevice"),
-                         QVariantMap{{QStringLiteral("deviceId"), device.deviceId},
-                                     {QStringLiteral("productName"), device.productName.value_or(QString())}});
+        arguments.insert(QStringLiteral("usbDevice"), QVariant::fromValue(*manager->selectedDevice()));
     }
     if (Navigator *nav = navigator(); nav && !nav->push(routeName(AppRouters::setting), arguments))
         setPreviewVisible(nav->currentRoute() == homeRoute_);

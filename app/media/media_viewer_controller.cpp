@@ -1,5 +1,6 @@
 #include "media_viewer_controller.h"
 
+#include "album_controller.h"
 #include "media_store.h"
 
 #include "core/app_zone.h"
@@ -51,9 +52,14 @@ double clampScale(double value)
 
 MediaDeleter albumDeleter()
 {
-    // The album's deletion; where no album lives, the files are deleted through the
-    // media store.
+    // The album's deletion, which also takes the records out of its grid and refreshes
+    // the newest capture; where no album lives, the files are deleted through the media
+    // store.
     return [](QList<AlbumModelPtr> records) -> QCoro::Task<bool> {
+        if (AlbumController *album = AlbumController::active()) {
+            auto deleting = album->deleteSelected(std::move(records));
+            co_return co_await deleting;
+        }
         MediaStore *store = MediaStore::instance();
         if (!store)
             co_return false;

@@ -332,8 +332,9 @@ TEST_F(HomeScreenTest, SettingsAndAlbumAreRefusedWhileRecording)
     home.openSettings();
     ASSERT_EQ(navigator.currentRoute(), "/setting");
     EXPECT_TRUE(previewGoneFirst);
-    const QVariantMap device = navigator.entries().back().arguments.value("usbDevice").toMap();
-    EXPECT_EQ(device.value("deviceId").toString(), "7531-257");
+    const QVariant device = navigator.entries().back().arguments.value("usbDevice");
+    ASSERT_TRUE(device.canConvert<UsbDevice>());
+    EXPECT_EQ(device.value<UsbDevice>().deviceId, "7531-257");
 }
 
 TEST_F(HomeScreenTest, TheDevicePopUpSwitchesCamerasAndPutsTheZoomBack)
