@@ -105,6 +105,12 @@ QCoro::Task<> MultimediaVideoPlayer::play()
     // A finished video starts again from the beginning.
     if (completed() || (duration() > 0 && position() >= duration()))
         player_->setPosition(0);
+    // Qt Multimedia's GStreamer pipeline can stall at the first frame when the picture's
+    // output is linked while it plays: without an output, playing waits for one.
+    if (!hasOutput_) {
+        playWhenAttached_ = true;
+        co_return;
+    }
     player_->play();
     co_return;
 }
@@ -113,6 +119,7 @@ QCoro::Task<> MultimediaVideoPlayer::pause()
 {
     // At the end of the video the player already rests, paused, on the last picture;
     // pausing a stopped QMediaPlayer would start over from the first one.
+    playWhenAttached_ = false;
     if (!completed())
         player_->pause();
     co_return;
@@ -129,6 +136,11 @@ QCoro::Task<> MultimediaVideoPlayer::seekTo(qint64 positionMs)
 void MultimediaVideoPlayer::setVideoOutput(QObject *output)
 {
     player_->setVideoOutput(output);
+    hasOutput_ = output != nullptr;
+    if (hasOutput_ && playWhenAttached_) {
+        playWhenAttached_ = false;
+        player_->play();
+    }
 }
 
 qint64 MultimediaVideoPlayer::position() const

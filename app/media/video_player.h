@@ -92,6 +92,8 @@ Q_SIGNALS:
 private:
     void onMediaStatus();
 
+    bool hasOutput_ = false;
+    bool playWhenAttached_ = false;
     QString path_;
     QMediaPlayer *player_ = nullptr;
     QAudioOutput *audio_ = nullptr;

@@ -301,9 +301,11 @@ RoutePage {
                             anchors.centerIn: parent
                             visible: !(viewer.isVideoReady && viewer.player)
                         }
+                        // The panel, and with it the picture's output, exists as soon as
+                        // the player does: the output is attached before the video opens.
                         Loader {
                             anchors.fill: parent
-                            active: viewer.isVideoReady && viewer.player !== null
+                            active: viewer.player !== null
                             sourceComponent: VideoPanel {
                                 objectName: "videoPanel"
                                 player: viewer.player
