@@ -110,6 +110,8 @@ RoutePage {
                           + album.videoCount + qsTrId("LanguageIntl.countVideos")
                     color: Theme.textDim
                     font.pixelSize: page.bodySize
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: counts.text
                 }
             }
 

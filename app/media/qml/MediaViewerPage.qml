@@ -179,7 +179,10 @@ RoutePage {
                 onTapped: viewer.rotate()
             }
             Text {
+                id: scaleText
                 objectName: "viewerScaleText"
+                Accessible.role: Accessible.StaticText
+                Accessible.name: scaleText.text
                 visible: !viewer.currentIsVideo
                 anchors.verticalCenter: parent.verticalCenter
                 width: Math.max(48, 120 * page.s)

@@ -102,6 +102,8 @@ Item {
         Text {
             id: positionText
             objectName: "positionText"
+            Accessible.role: Accessible.StaticText
+            Accessible.name: positionText.text
             anchors.left: playButton.right
             anchors.leftMargin: 16 * panel.s
             anchors.verticalCenter: parent.verticalCenter
@@ -135,6 +137,8 @@ Item {
         Text {
             id: durationText
             objectName: "durationText"
+            Accessible.role: Accessible.StaticText
+            Accessible.name: durationText.text
             anchors.right: parent.right
             anchors.rightMargin: 16 * panel.s
             anchors.verticalCenter: parent.verticalCenter

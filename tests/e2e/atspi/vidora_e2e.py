@@ -233,9 +233,12 @@ class Session:
               sanitizer builds) or None for the default OpenGL one (Mesa's), which is
               needed to see video in the previews. VIDORA_E2E_QUICK_BACKEND overrides it
               (the sanitizer build sets "software": it stalls in the GL emulation).
+    prepare:  called with the Session once its home exists and before the application
+              starts (e.g. to put files into media_folder())
     """
 
-    def __init__(self, desktop, app, out_dir, args=(), language="en", env=None, quick_backend="software"):
+    def __init__(self, desktop, app, out_dir, args=(), language="en", env=None, quick_backend="software",
+                 prepare=None):
         self.desktop = desktop
         self.app = os.path.abspath(app)
         self.out_dir = os.path.abspath(out_dir)
@@ -243,6 +246,7 @@ class Session:
         self.language = language
         self.extra_env = dict(env or {})
         self.quick_backend = os.environ.get("VIDORA_E2E_QUICK_BACKEND", quick_backend)
+        self.prepare = prepare
         self.texts = catalogue(language)
         self.root = None
         self._processes = []
@@ -298,6 +302,8 @@ class Session:
             os.makedirs(os.path.join(home, d), exist_ok=True)
         self.home = home
         self._write_language()
+        if self.prepare:
+            self.prepare(self)
         env = dict(self.desktop.env)
         env.update({
             "HOME": home,
@@ -321,6 +327,11 @@ class Session:
                                  stdout=self.stdout_path, stderr=self.stderr_path)
         self._app_root = wait_until(self._find_application, "the application on the accessibility bus",
                                     describe=self._app_state)
+
+    def media_folder(self):
+        """The folder the application keeps its photos and videos in
+        (<XDG_DATA_HOME>/<organisation>/<application>/Vidora/)."""
+        return os.path.join(self.home, ".local", "share", "Vidora", "Vidora", "Vidora")
 
     def _write_language(self):
         # The language preference the application reads at start-up.
