@@ -32,10 +32,11 @@ def device_id(number):
 
 
 def media(session, pattern):
-    """The files anywhere in the session's home (hidden folders too: the media folder
-    is under ~/.local/share) whose names match `pattern`, sorted."""
+    """The files under the session's data folder (~/.local/share, where the media
+    folder is; the cache's working copies of videos stay out) whose names match
+    `pattern`, sorted."""
     found = []
-    for folder, _dirs, files in os.walk(session.home):
+    for folder, _dirs, files in os.walk(os.path.join(session.home, ".local", "share")):
         found += [os.path.join(folder, f) for f in fnmatch.filter(files, pattern)]
     return sorted(found)
 
