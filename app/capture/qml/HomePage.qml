@@ -411,6 +411,8 @@ RoutePage {
                 radius: 0
                 face: Theme.surface
                 accessibleName: qsTrId("LanguageIntl.album")
+                // The newest item's file name, for screen readers (empty album: none).
+                Accessible.description: mediaPath === "" ? "" : mediaPath.substring(mediaPath.lastIndexOf("/") + 1)
                 onTapped: home.openAlbum()
 
                 readonly property var media: DevicesManager.latestMedia
