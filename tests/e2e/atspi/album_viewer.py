@@ -4,7 +4,8 @@ accessibility tree.
 
 Before the start, the media folder gets two photos and a 2 s video (made with ffmpeg,
 their modification times spaced so the album's newest-first order is known). From the
-home screen's album button: the album's header counts and tiles; the newest photo opened
+home screen's album button: the album's header counts and tiles, with the thumbnail of
+every file made into the shared thumbnail cache; the newest photo opened
 in the viewer, rotated (seen in the screen's pixels: the photo's red left part moves off
 the centre row into the centre column) and zoomed in twice with the Up key (the scale
 text reads 144%); the Right key to the video, which plays to its end (the play button is
@@ -16,12 +17,14 @@ the viewer (the photo zoomed and rotated, the video playing) are kept in OUTPUT_
     album_viewer.py VIDORA OUTPUT_DIR
 """
 
+import hashlib
 import os
 import shutil
 import subprocess
 import sys
 import tempfile
 import time
+import urllib.parse
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import vidora_e2e as e2e  # noqa: E402
@@ -76,6 +79,19 @@ def counts(session, photos, videos):
 
 def tiles(session):
     return [c.name for c in session.controls("list item")]
+
+
+def wait_thumbnail(session, path):
+    """Waits for the thumbnail of `path` in the shared cache the tiles read from, as
+    file managers name it: the MD5 of the file's URI, in normal/ or large/."""
+    uri = "file://" + urllib.parse.quote(os.path.abspath(path))
+    name = hashlib.md5(uri.encode()).hexdigest() + ".png"
+    cache = os.path.join(session.home, ".cache", "thumbnails")
+    places = [os.path.join(cache, size, name) for size in ("normal", "large")]
+    e2e.wait_until(lambda: any(os.path.exists(p) for p in places), "the thumbnail of %s in %s" % (path, cache),
+                   describe=lambda: "cache holds %s" % sorted(
+                       f for d in ("normal", "large", "fail") for f in
+                       (os.listdir(os.path.join(cache, d)) if os.path.isdir(os.path.join(cache, d)) else [])))
 
 
 def wait_tiles(session, expected):
@@ -176,6 +192,9 @@ def test(make):
             session.find(session.text("LanguageIntl.photoLib"), role="list")
             session.find(counts(session, 2, 1), role=None)
             wait_tiles(session, [PHOTO_NEW, VIDEO, PHOTO_OLD])
+            for name in FILES:
+                wait_thumbnail(session, os.path.join(media, name))
+            time.sleep(0.5)  # the tiles draw the thumbnails they were answered
             report.append("album: " + session.screenshot("album"))
 
             # The newest photo in the viewer: upright, then a quarter turn, then 144 %.
