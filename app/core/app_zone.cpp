@@ -52,4 +52,15 @@ void startDetached(QCoro::Task<> task)
     (void)guarded(std::move(task));
 }
 
+QString describeError(const std::exception_ptr &error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception &e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("unknown error");
+    }
+}
+
 } // namespace vidora

@@ -2,6 +2,9 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <QString>
+
+#include <exception>
 #include <functional>
 #include <string>
 
@@ -15,5 +18,9 @@ void reportUncaughtError(const std::string &what);
 // Starts `task` without waiting for it. An error escaping it goes to the error sink;
 // it never crosses the event loop.
 void startDetached(QCoro::Task<> task);
+
+// The text of a caught error for a log line or a message: its what(), or
+// "unknown error" for anything that is not a std::exception.
+QString describeError(const std::exception_ptr &error);
 
 } // namespace vidora

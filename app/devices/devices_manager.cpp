@@ -26,16 +26,6 @@ namespace vidora {
 
 namespace {
 
-QString errorText(std::exception_ptr error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception &e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("unknown error");
-    }
-}
 } // namespace
 
 // ---- DeviceController ----
@@ -702,7 +692,7 @@ QCoro::Task<> DevicesManager::shutdown()
         try {
             co_await self->releaseAllDevices();
         } catch (...) {
-            error = errorText(std::current_exception());
+            error = describeError(std::current_exception());
         }
         self->releaseOutcome_ = error;
         Q_EMIT self->releaseFinished(error);

@@ -34,17 +34,6 @@ std::vector<AlbumController *> &liveControllers()
     return controllers;
 }
 
-QString describe(const std::exception_ptr &error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception &e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("unknown error");
-    }
-}
-
 QSet<const AlbumModel *> identities(const QList<AlbumModelPtr> &records)
 {
     QSet<const AlbumModel *> set;
@@ -264,7 +253,7 @@ QCoro::Task<> AlbumController::loadMediaFiles(QString folder)
         co_return;
     if (failure) {
         setMediaList({});
-        setErrorMessage(translate(LanguageIntl::loadMediaFilesFail) + QStringLiteral(": ") + describe(failure));
+        setErrorMessage(translate(LanguageIntl::loadMediaFilesFail) + QStringLiteral(": ") + describeError(failure));
     } else {
         setMediaList(std::move(records));
         if (mediaList().isEmpty())
@@ -289,7 +278,7 @@ QCoro::Task<bool> AlbumController::deleteSelected(QList<AlbumModelPtr> records)
     if (!self)
         co_return deleted && !failure;
     if (failure) {
-        setErrorMessage(translate(LanguageIntl::deleteMediaFilesFail) + QStringLiteral(": ") + describe(failure));
+        setErrorMessage(translate(LanguageIntl::deleteMediaFilesFail) + QStringLiteral(": ") + describeError(failure));
         co_return false;
     }
     if (deleted) {

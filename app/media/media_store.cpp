@@ -1,5 +1,6 @@
 #include "media_store.h"
 
+#include "core/app_zone.h"
 #include "core/overlay_service.h"
 #include "localization/localization.h"
 #include "logging/app_log.h"
@@ -45,17 +46,6 @@ QString extensionOf(const QString &fileName)
 QString nameOf(const QString &path)
 {
     return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
-}
-
-QString describe(const std::exception_ptr &error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception &e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("unknown error");
-    }
 }
 
 QDateTime wholeSeconds(const QDateTime &time)
@@ -113,7 +103,7 @@ Listing listFolder(const QString &folder)
                 result.files.append(dir.filePath(name));
         }
     } catch (...) {
-        result = Listing{Listing::failed, {}, describe(std::current_exception())};
+        result = Listing{Listing::failed, {}, describeError(std::current_exception())};
     }
     return result;
 }
@@ -134,7 +124,7 @@ std::vector<RecordResult> readRecords(const QStringList &files)
             r.record = readRecord(path, true, &r.error);
         } catch (...) {
             r.record = nullptr;
-            r.error = describe(std::current_exception());
+            r.error = describeError(std::current_exception());
         }
         results.push_back(std::move(r));
     }
@@ -192,7 +182,7 @@ DeleteOutcome removeFile(const QString &path, const QString &mediaFolder)
             return {DeleteOutcome::failed, file.errorString() + QStringLiteral(": ") + path};
         return {DeleteOutcome::deleted, {}};
     } catch (...) {
-        return {DeleteOutcome::failed, describe(std::current_exception())};
+        return {DeleteOutcome::failed, describeError(std::current_exception())};
     }
 }
 
@@ -235,7 +225,7 @@ QString copyInto(const QString &source, const QString &folder)
             return QStringLiteral("Cannot write ") + target + QStringLiteral(": ") + out.errorString();
         return {};
     } catch (...) {
-        return describe(std::current_exception());
+        return describeError(std::current_exception());
     }
 }
 
@@ -329,7 +319,7 @@ QCoro::Task<QStringList> MediaStore::listMediaFiles(QString folder) const
     try {
         listing = co_await QtConcurrent::run(&listFolder, folder);
     } catch (...) {
-        listing = Listing{Listing::failed, {}, describe(std::current_exception())};
+        listing = Listing{Listing::failed, {}, describeError(std::current_exception())};
     }
     switch (listing.status) {
     case Listing::missing:
@@ -357,7 +347,7 @@ QCoro::Task<QList<AlbumModelPtr>> MediaStore::albumModelsFor(QStringList files) 
     try {
         results = co_await QtConcurrent::run(&readRecords, files);
     } catch (...) {
-        appLog(kListingFailed + describe(std::current_exception()));
+        appLog(kListingFailed + describeError(std::current_exception()));
         co_return QList<AlbumModelPtr>();
     }
     QList<AlbumModelPtr> records;
@@ -382,7 +372,7 @@ QCoro::Task<AlbumModelPtr> MediaStore::findLatestMedia(QString folder) const
     try {
         co_return co_await QtConcurrent::run(&newestRecord, files);
     } catch (...) {
-        appLog(kListingFailed + describe(std::current_exception()));
+        appLog(kListingFailed + describeError(std::current_exception()));
         co_return AlbumModelPtr();
     }
 }
@@ -393,7 +383,7 @@ QCoro::Task<bool> MediaStore::deleteFile(QString path) const
     try {
         outcome = co_await QtConcurrent::run(&removeFile, path, mediaFolder());
     } catch (...) {
-        outcome = DeleteOutcome{DeleteOutcome::failed, describe(std::current_exception())};
+        outcome = DeleteOutcome{DeleteOutcome::failed, describeError(std::current_exception())};
     }
     switch (outcome.status) {
     case DeleteOutcome::deleted:
@@ -432,7 +422,7 @@ QCoro::Task<bool> MediaStore::revealInFileManager(QString path) const
         try {
             error = co_await revealer_->reveal(path);
         } catch (...) {
-            error = describe(std::current_exception());
+            error = describeError(std::current_exception());
         }
     }
     if (error.isEmpty())
@@ -451,7 +441,7 @@ QCoro::Task<void> MediaStore::exportToFolder(QStringList paths) const
     try {
         folder = co_await picker_->pickFolder();
     } catch (...) {
-        appLog(QStringLiteral("[exportToFolder] folder picker failed: ") + describe(std::current_exception()), true);
+        appLog(QStringLiteral("[exportToFolder] folder picker failed: ") + describeError(std::current_exception()), true);
         co_return;
     }
     if (!folder)
@@ -463,7 +453,7 @@ QCoro::Task<void> MediaStore::exportToFolder(QStringList paths) const
         try {
             error = co_await QtConcurrent::run(&copyInto, path, *folder);
         } catch (...) {
-            error = describe(std::current_exception());
+            error = describeError(std::current_exception());
         }
         if (!error.isEmpty()) {
             appLog(QStringLiteral("[exportToFolder] ") + error, true);

@@ -21,17 +21,6 @@ namespace vidora {
 
 namespace {
 
-QString describe(std::exception_ptr error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception &e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("unknown error");
-    }
-}
-
 // Player steps whose failures do not matter (stopping, releasing, the end of playback).
 QCoro::Task<> runQuietly(VideoPlayerPtr player, std::function<QCoro::Task<>(VideoPlayer &)> step)
 {
@@ -39,7 +28,7 @@ QCoro::Task<> runQuietly(VideoPlayerPtr player, std::function<QCoro::Task<>(Vide
         auto task = step(*player);
         co_await task;
     } catch (...) {
-        appLog(QStringLiteral("[MediaViewer] player step failed: ") + describe(std::current_exception()));
+        appLog(QStringLiteral("[MediaViewer] player step failed: ") + describeError(std::current_exception()));
     }
 }
 
@@ -258,7 +247,7 @@ QCoro::Task<> MediaViewerController::openVideo(QString path)
             appLog(QStringLiteral("[MediaViewer] cannot open ") + path, true);
         }
     } catch (...) {
-        appLog(QStringLiteral("[MediaViewer] cannot play %1: %2").arg(path, describe(std::current_exception())),
+        appLog(QStringLiteral("[MediaViewer] cannot play %1: %2").arg(path, describeError(std::current_exception())),
                true);
     }
     if (superseded())
@@ -466,7 +455,7 @@ QCoro::Task<> MediaViewerController::deleteCurrentTask()
         deleted = co_await deleting;
     } catch (...) {
         appLog(QStringLiteral("[MediaViewer] deleting %1 failed: %2")
-                   .arg(record->path(), describe(std::current_exception())),
+                   .arg(record->path(), describeError(std::current_exception())),
                true);
     }
     if (self && deleted)
