@@ -3,6 +3,7 @@
 // at the minimum size and larger; the no-camera picture and its text; the capture
 // buttons dimmed and passed by Tab.
 #include "event_loop.h"
+#include "quick_items.h"
 
 #include "channel/binary_messenger.h"
 #include "core/app_startup.h"
@@ -30,24 +31,10 @@ Q_IMPORT_QML_PLUGIN(VidoraPlugin)
 
 using namespace vidora;
 using vidora::test::spinUntil;
+using vidora::test::findItem;
+using vidora::test::sceneRect;
 
 namespace {
-
-QQuickItem *findItem(QQuickItem *item, const QString &name)
-{
-    if (item->objectName() == name)
-        return item;
-    for (QQuickItem *child : item->childItems()) {
-        if (QQuickItem *found = findItem(child, name))
-            return found;
-    }
-    return nullptr;
-}
-
-QRectF sceneRect(const QQuickItem *item)
-{
-    return item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
-}
 
 const char *const kControls[] = {"settingButton", "deviceSelector", "delayButton", "photoButton",
                                  "recordButton",  "zoomButton",     "albumButton"};

@@ -3,6 +3,7 @@
 // 4:3 tile per file in three columns, the video badge, the selection bar that a long
 // press brings and Escape takes away, the keyboard, and the body's empty cases.
 #include "event_loop.h"
+#include "quick_items.h"
 
 #include "channel/binary_messenger.h"
 #include "core/app_startup.h"
@@ -38,19 +39,10 @@ Q_IMPORT_QML_PLUGIN(VidoraPlugin)
 
 using namespace vidora;
 using vidora::test::spinUntil;
+using vidora::test::findItem;
+using vidora::test::sceneRect;
 
 namespace {
-
-QQuickItem *findItem(QQuickItem *item, const QString &name)
-{
-    if (item->objectName() == name)
-        return item;
-    for (QQuickItem *child : item->childItems()) {
-        if (QQuickItem *found = findItem(child, name))
-            return found;
-    }
-    return nullptr;
-}
 
 void findAll(QQuickItem *item, const QString &prefix, std::vector<QQuickItem *> *found)
 {
@@ -58,11 +50,6 @@ void findAll(QQuickItem *item, const QString &prefix, std::vector<QQuickItem *> 
         found->push_back(item);
     for (QQuickItem *child : item->childItems())
         findAll(child, prefix, found);
-}
-
-QRectF sceneRect(const QQuickItem *item)
-{
-    return item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
 }
 
 class AlbumPageView : public ::testing::Test

@@ -3,6 +3,7 @@
 // with its icon for a broken one, a request only while shown, and a new picture for a
 // new path.
 #include "event_loop.h"
+#include "quick_items.h"
 #include "thumbnail_files.h"
 
 #include "core/app_startup.h"
@@ -27,20 +28,10 @@ Q_IMPORT_QML_PLUGIN(VidoraPlugin)
 using namespace vidora;
 using vidora::test::near;
 using vidora::test::spinUntil;
+using vidora::test::findItem;
 using vidora::test::ThumbnailFiles;
 
 namespace {
-
-QQuickItem *findItem(QQuickItem *item, const QString &name)
-{
-    if (item->objectName() == name)
-        return item;
-    for (QQuickItem *child : item->childItems()) {
-        if (QQuickItem *found = findItem(child, name))
-            return found;
-    }
-    return nullptr;
-}
 
 class ThumbnailView : public ::testing::Test
 {

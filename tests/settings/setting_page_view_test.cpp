@@ -2,6 +2,7 @@
 // with no USB device: both value boxes read "--", take no taps, and the preview box is
 // an empty grey box beside the left column.
 #include "event_loop.h"
+#include "quick_items.h"
 
 #include "channel/binary_messenger.h"
 #include "core/app_startup.h"
@@ -31,24 +32,10 @@ Q_IMPORT_QML_PLUGIN(VidoraPlugin)
 
 using namespace vidora;
 using vidora::test::spinUntil;
+using vidora::test::findItem;
+using vidora::test::sceneRect;
 
 namespace {
-
-QQuickItem *findItem(QQuickItem *item, const QString &name)
-{
-    if (item->objectName() == name)
-        return item;
-    for (QQuickItem *child : item->childItems()) {
-        if (QQuickItem *found = findItem(child, name))
-            return found;
-    }
-    return nullptr;
-}
-
-QRectF sceneRect(const QQuickItem *item)
-{
-    return item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
-}
 
 class SettingPageView : public ::testing::Test
 {
