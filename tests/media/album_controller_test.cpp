@@ -1,6 +1,7 @@
 // The album screen's state over a fake media store: the tile gestures and the
 // selection, the selection bar's delete, share and export, loading and deleting with
 // their failures. The dialogs and notifications go through a real overlay layer.
+#include "await_task.h"
 #include "event_loop.h"
 #include "test_support.h"
 
@@ -26,30 +27,11 @@ inline void PrintTo(const AlbumModelPtr &record, std::ostream *os)
 } // namespace vidora
 
 using namespace vidora;
+using vidora::test::await;
+using vidora::test::awaitVoid;
 using vidora::test::spinUntil;
 
 namespace {
-
-template<typename T>
-T await(QCoro::Task<T> task)
-{
-    std::optional<T> result;
-    auto run = [&](QCoro::Task<T> t) -> QCoro::Task<> { result = co_await std::move(t); };
-    auto runner = run(std::move(task));
-    EXPECT_TRUE(spinUntil([&] { return result.has_value(); }));
-    return result.value_or(T{});
-}
-
-void awaitVoid(QCoro::Task<> task)
-{
-    bool done = false;
-    auto run = [&](QCoro::Task<> t) -> QCoro::Task<> {
-        co_await std::move(t);
-        done = true;
-    };
-    auto runner = run(std::move(task));
-    EXPECT_TRUE(spinUntil([&] { return done; }));
-}
 
 QStringList namesOf(const QList<AlbumModelPtr> &records)
 {

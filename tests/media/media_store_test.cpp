@@ -1,3 +1,4 @@
+#include "await_task.h"
 #include "event_loop.h"
 #include "test_support.h"
 
@@ -17,31 +18,11 @@
 
 using namespace vidora;
 using vidora::test::LogCapture;
+using vidora::test::await;
+using vidora::test::awaitVoid;
 using vidora::test::spinUntil;
 
 namespace {
-
-// Runs a store coroutine to its end on the event loop and hands back its result.
-template<typename T>
-T await(QCoro::Task<T> task)
-{
-    std::optional<T> result;
-    auto run = [&](QCoro::Task<T> t) -> QCoro::Task<> { result = co_await std::move(t); };
-    auto runner = run(std::move(task));
-    EXPECT_TRUE(spinUntil([&] { return result.has_value(); }));
-    return result.value_or(T{});
-}
-
-void awaitVoid(QCoro::Task<void> task)
-{
-    bool done = false;
-    auto run = [&](QCoro::Task<void> t) -> QCoro::Task<> {
-        co_await std::move(t);
-        done = true;
-    };
-    auto runner = run(std::move(task));
-    EXPECT_TRUE(spinUntil([&] { return done; }));
-}
 
 QDateTime at(const char *iso)
 {
