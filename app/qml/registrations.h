@@ -3,7 +3,7 @@
 // QML names of the C++ types of the subsystem libraries. The types stay free of QML
 // macros so that the libraries build and test without the QML module.
 
-#include "capture/home_controller.h"
+#include "home/home_controller.h"
 #include "core/app_shell.h"
 #include "core/design_canvas.h"
 #include "core/landing_controller.h"

@@ -5,7 +5,7 @@
 #include "one_camera_devices.h"
 #include "video_probe.h"
 
-#include "capture/home_controller.h"
+#include "home/home_controller.h"
 #include "core/overlay_service.h"
 #include "platform/camera/virtual_cameras.h"
 #include "platform/video_compressor.h"

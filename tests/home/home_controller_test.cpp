@@ -3,7 +3,7 @@
 #include "event_loop.h"
 #include "one_camera_devices.h"
 
-#include "capture/home_controller.h"
+#include "home/home_controller.h"
 #include "core/overlay_service.h"
 #include "platform/camera/tiff_writer.h"
 

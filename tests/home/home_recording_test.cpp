@@ -5,7 +5,7 @@
 #include "event_loop.h"
 #include "one_camera_devices.h"
 
-#include "capture/home_controller.h"
+#include "home/home_controller.h"
 #include "core/overlay_service.h"
 
 #include <QDir>

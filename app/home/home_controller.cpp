@@ -1,7 +1,7 @@
 #include "home_controller.h"
 
-#include "capture_rules.h"
-#include "recording_files.h"
+#include "capture/capture_rules.h"
+#include "capture/recording_files.h"
 
 #include "capture/camera_resolution.h"
 #include "core/app_zone.h"
