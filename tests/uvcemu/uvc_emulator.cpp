@@ -1,7 +1,10 @@
 // uvc-emulator: one or more emulated UVC webcams for tests, on a machine without a camera.
 //
 //   uvc-emulator serve [--cameras N] [--no-zoom K]... [--frames DIR] [--control PATH]
-//       Sets the cameras up and prints the environment a program needs to see them
+//                      [--same-process-reopen]
+//       Sets the cameras up (--no-zoom K: camera K without zoom_absolute;
+//       --same-process-reopen: unlike the kernel, a process opening a camera again while
+//       its own older handle streams is not refused with EBUSY) and prints the environment a program needs to see them
 //       (NAME=VALUE lines), then "ready"; runs until the "quit" command, SIGTERM or SIGINT.
 //   uvc-emulator run [same options] -- COMMAND [ARGS...]
 //       The same, with COMMAND started in that environment; ends with COMMAND's status.
@@ -20,8 +23,9 @@
 //   control-log N   the writes (S_CTRL, S_EXT_CTRLS) in order, the last 256
 //   quit
 //
-// Each camera is a USB device (vendor 0x046d, product 0x082d, serial, on bus 1 port N+1)
-// with a UVC interface and two video4linux nodes (/dev/video<2N-2> for video and the next
+// Each camera is a USB device on bus 1 port N+1 (camera 1: vendor 0x046d, product 0x082d,
+// "HD Pro Webcam C920" with a serial number; the others: 0x0c45:0x6366, "USB 2.0 Camera",
+// none) with a UVC interface and two video4linux nodes (/dev/video<2N-2> for video and the next
 // for metadata), made with umockdev; the nodes themselves are served by the preload
 // library (uvc_preload.cpp) through the state file the processes share.
 
@@ -57,10 +61,18 @@ using namespace uvcemu;
 
 namespace {
 
-constexpr const char *kVendorId = "046d";
-constexpr const char *kProductId = "082d";
-constexpr const char *kVendorName = "Logitech";
-constexpr const char *kProductName = "HD Pro Webcam C920";
+// Camera 1 is a common branded webcam with a serial number; the others are generic ones
+// without (USB identified by their port), as two cameras of one model with serial
+// numbers cannot be told apart by their capture devices.
+struct Identity
+{
+    const char *vendorId, *productId, *vendorName, *productName, *vendorKey, *model; // keys as udev writes them
+    bool serial;
+};
+constexpr Identity kBranded{"046d", "082d", "Logitech", "HD Pro Webcam C920", "046d", "HD_Pro_Webcam_C920", true};
+constexpr Identity kGeneric{"0c45", "6366", "Sonix Technology Co., Ltd.", "USB 2.0 Camera",
+                            "Sonix_Technology_Co.__Ltd.", "USB_2.0_Camera", false};
+const Identity &identity(int camera) { return camera == 0 ? kBranded : kGeneric; }
 
 [[noreturn]] void die(const std::string &message)
 {
@@ -180,6 +192,7 @@ struct Options
 {
     int cameras = 1;
     std::vector<int> noZoom;
+    bool sameProcessReopen = false;
     std::string frames;
     std::string control;
     std::vector<std::string> command;
@@ -262,11 +275,12 @@ private:
         state_ = static_cast<SharedState *>(map);
         std::snprintf(state_->frameDir, sizeof state_->frameDir, "%s", frameDir_.c_str());
         state_->cameraCount = uint32_t(options_.cameras);
+        state_->sameProcessReopen = options_.sameProcessReopen;
         for (int i = 0; i < options_.cameras; ++i) {
             SharedCamera &cam = state_->cameras[i];
             std::snprintf(cam.node, sizeof cam.node, "/dev/video%d", 2 * i);
             std::snprintf(cam.metaNode, sizeof cam.metaNode, "/dev/video%d", 2 * i + 1);
-            std::snprintf(cam.card, sizeof cam.card, "%s", kProductName);
+            std::snprintf(cam.card, sizeof cam.card, "%s", identity(i).productName);
             std::snprintf(cam.busInfo, sizeof cam.busInfo, "usb-0000:00:14.0-%d", i + 2);
             cam.hasZoom = std::find(options_.noZoom.begin(), options_.noZoom.end(), i + 1) == options_.noZoom.end();
         }
@@ -294,19 +308,25 @@ private:
         return result;
     }
 
+    static std::string serialOf(int camera) { return format("%08X", 0x5A1D0000u + uint32_t(camera + 1)); }
+
     std::string addNode(const std::string &parent, int minor, bool meta, int camera)
     {
-        const std::string serial = format("%08X", 0x5A1D0000u + uint32_t(camera + 1));
+        const Identity &id = identity(camera);
         const std::string name = format("video%d", minor);
         const std::string node = "/dev/" + name;
-        const std::string path = addDevice(
-            "video4linux", "video4linux/" + name, parent,
-            {"name", kProductName, "index", meta ? "1" : "0", "dev", format("81:%d", minor)},
-            {"DEVNAME", node, "MAJOR", "81", "MINOR", std::to_string(minor), "ID_V4L_VERSION", "2",
-             "ID_V4L_CAPABILITIES", meta ? ":" : ":capture:", "ID_V4L_PRODUCT", kProductName, "ID_VENDOR_ID",
-             kVendorId, "ID_MODEL_ID", kProductId, "ID_VENDOR", kVendorName, "ID_MODEL", "HD_Pro_Webcam_C920",
-             "ID_SERIAL", std::string("046d_HD_Pro_Webcam_C920_") + serial, "ID_SERIAL_SHORT", serial, "ID_BUS", "usb",
-             "ID_USB_INTERFACE_NUM", "00", "ID_PATH", format("pci-0000:00:14.0-usb-0:%d:1.0", camera + 2)});
+        std::vector<std::string> properties{
+            "DEVNAME", node, "MAJOR", "81", "MINOR", std::to_string(minor), "ID_V4L_VERSION", "2",
+            "ID_V4L_CAPABILITIES", meta ? ":" : ":capture:", "ID_V4L_PRODUCT", id.productName, "ID_VENDOR_ID",
+            id.vendorId, "ID_MODEL_ID", id.productId, "ID_VENDOR", id.vendorKey, "ID_MODEL", id.model, "ID_BUS", "usb",
+            "ID_USB_INTERFACE_NUM", "00", "ID_PATH", format("pci-0000:00:14.0-usb-0:%d:1.0", camera + 2),
+            "ID_SERIAL", format("%s_%s", id.vendorKey, id.model) + (id.serial ? "_" + serialOf(camera) : "")};
+        if (id.serial)
+            properties.insert(properties.end(), {"ID_SERIAL_SHORT", serialOf(camera)});
+        const std::string path = addDevice("video4linux", "video4linux/" + name, parent,
+                                           {"name", id.productName, "index", meta ? "1" : "0", "dev",
+                                            format("81:%d", minor)},
+                                           properties);
         // The node itself: a plain file the preload library of umockdev reports as a
         // character device (81:minor); our preload library answers its opens.
         const std::string file = root_ + node;
@@ -322,7 +342,7 @@ private:
         SharedCamera &cam = state_->cameras[i];
         CameraPaths &p = paths_[size_t(i)];
         const int port = i + 2;
-        const std::string serial = format("%08X", 0x5A1D0000u + uint32_t(i + 1));
+        const Identity &id = identity(i);
         // A freshly attached camera: nobody streams, controls and format at their defaults.
         cam.owner.store(0);
         cam.streaming.store(0);
@@ -332,17 +352,20 @@ private:
             cam.controlValue[c].store(kControls[c].defaultValue);
         cam.present.store(1);
 
-        p.usb = addDevice("usb", format("pci0000:00/0000:00:14.0/usb1/1-%d", port), {},
-                          {"idVendor", kVendorId, "idProduct", kProductId, "bDeviceClass", "ef", "bDeviceSubClass",
-                           "02", "bDeviceProtocol", "01", "product", kProductName, "manufacturer", kVendorName,
-                           "serial", serial, "busnum", "1", "devnum", std::to_string(port + 1), "devpath",
-                           std::to_string(port), "speed", "480", "removable", "removable"},
-                          {"DEVTYPE", "usb_device", "BUSNUM", "001", "DEVNUM", format("%03d", port + 1), "PRODUCT",
-                           "46d/82d/11", "TYPE", "239/2/1", "ID_VENDOR_ID", kVendorId, "ID_MODEL_ID", kProductId});
+        std::vector<std::string> attributes{"idVendor", id.vendorId, "idProduct", id.productId, "bDeviceClass", "ef",
+                                            "bDeviceSubClass", "02", "bDeviceProtocol", "01", "product",
+                                            id.productName, "manufacturer", id.vendorName, "busnum", "1", "devnum",
+                                            std::to_string(port + 1), "devpath", std::to_string(port), "speed", "480",
+                                            "removable", "removable"};
+        if (id.serial)
+            attributes.insert(attributes.end(), {"serial", serialOf(i)});
+        p.usb = addDevice("usb", format("pci0000:00/0000:00:14.0/usb1/1-%d", port), {}, attributes,
+                          {"DEVTYPE", "usb_device", "BUSNUM", "001", "DEVNUM", format("%03d", port + 1), "TYPE",
+                           "239/2/1", "ID_VENDOR_ID", id.vendorId, "ID_MODEL_ID", id.productId});
         umockdev_testbed_uevent(bed_, p.usb.c_str(), "add");
         p.interface = addDevice("usb", format("1-%d:1.0", port), p.usb,
                                 {"bInterfaceClass", "0e", "bInterfaceSubClass", "01", "bInterfaceProtocol", "00",
-                                 "bInterfaceNumber", "00", "bAlternateSetting", " 0", "interface", kProductName},
+                                 "bInterfaceNumber", "00", "bAlternateSetting", " 0", "interface", id.productName},
                                 {"DEVTYPE", "usb_interface", "INTERFACE", "14/1/0", "DRIVER", "uvcvideo"});
         umockdev_testbed_uevent(bed_, p.interface.c_str(), "add");
         p.video = addNode(p.interface, 2 * i, false, i);
@@ -707,6 +730,8 @@ Options parseOptions(int argc, char **argv, int first)
                 die(format("--cameras takes a number from 1 to %d", kMaxCameras));
         } else if (a == "--no-zoom") {
             o.noZoom.push_back(std::atoi(value().c_str()));
+        } else if (a == "--same-process-reopen") {
+            o.sameProcessReopen = true;
         } else if (a == "--frames") {
             o.frames = value();
         } else if (a == "--control") {
@@ -724,6 +749,7 @@ Options parseOptions(int argc, char **argv, int first)
 int usage()
 {
     std::fputs("usage: uvc-emulator serve [--cameras N] [--no-zoom K] [--frames DIR] [--control PATH]\n"
+               "                         [--same-process-reopen]\n"
                "       uvc-emulator run [same options] -- COMMAND [ARGS...]\n"
                "       uvc-emulator ctl SOCKET COMMAND [WORDS...]\n",
                stderr);

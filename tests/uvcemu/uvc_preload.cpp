@@ -145,6 +145,7 @@ struct Handle
     bool nonBlocking = false;
     uint32_t generation = 0;
     uint64_t id = 0;
+    bool privileged = false; // took the streaming rights (see sameProcessReopen)
 
     std::mutex mutex;
     std::condition_variable wake;
@@ -192,27 +193,38 @@ bool ownerAlive(uint64_t owner)
     return pid > 0 && (kill(pid, 0) == 0 || errno == EPERM);
 }
 
-bool hasPrivileges(const Handle &h) { return cameraOf(h).owner.load() == h.id; }
+bool sameProcess(uint64_t a, uint64_t b) { return (a >> 32) == (b >> 32); }
 
-int acquirePrivileges(const Handle &h)
+bool hasPrivileges(const Handle &h)
+{
+    const uint64_t owner = cameraOf(h).owner.load();
+    if (owner == h.id)
+        return true;
+    return state()->sameProcessReopen && h.privileged && owner != 0 && sameProcess(owner, h.id);
+}
+
+int acquirePrivileges(Handle &h)
 {
     SharedCamera &cam = cameraOf(h);
     uint64_t current = cam.owner.load();
     while (current != h.id) {
         // A holder whose process has died without closing (killed) lets go, as the
         // kernel closes the files of a dead process.
-        if (current != 0 && ownerAlive(current))
+        const bool reopen = state()->sameProcessReopen && sameProcess(current, h.id);
+        if (current != 0 && !reopen && ownerAlive(current))
             return EBUSY;
         if (cam.owner.compare_exchange_weak(current, h.id))
             break;
     }
+    h.privileged = true;
     return 0;
 }
 
-void dismissPrivileges(const Handle &h)
+void dismissPrivileges(Handle &h)
 {
     uint64_t mine = h.id;
     cameraOf(h).owner.compare_exchange_strong(mine, 0);
+    h.privileged = false;
 }
 
 // --- formats --------------------------------------------------------------------------
@@ -543,7 +555,8 @@ void stopStreaming(Handle &h)
     h.done.clear();
     for (uint32_t i = 0; i < h.count; ++i)
         h.buffers[i].state = BufferState::Dequeued;
-    cameraOf(h).streaming.store(0);
+    if (cameraOf(h).owner.load() == h.id)
+        cameraOf(h).streaming.store(0);
     unmapFrames(h);
     rearm(h);
     h.wake.notify_all();
