@@ -139,7 +139,8 @@ struct Handle
 {
     int fd = -1; // our own descriptor of the timerfd standing for the node (the program's
                  // descriptors for it, dups included, may close in any order)
-    std::atomic<int> references{1};
+    std::atomic<int> descriptors{1}; // the program's descriptors for it
+    std::atomic<int> references{1};  // descriptors and calls in progress
     int camera = 0;
     bool meta = false;
     bool nonBlocking = false;
@@ -1029,22 +1030,32 @@ int openEmulated(int camera, bool meta, int flags)
     return fd;
 }
 
+// Drops one reference (a descriptor, or a call in progress); the last one frees the handle.
+void release(Handle *h)
+{
+    if (h->references.fetch_sub(1) > 1)
+        return;
+    freeBuffers(*h);
+    unmapFrames(*h);
+    syscall(SYS_close, h->fd);
+    delete h;
+}
+
 void closeEmulated(int fd)
 {
     Handle *h = gHandles[fd].exchange(nullptr);
-    if (!h || h->references.fetch_sub(1) > 1)
+    if (!h)
         return;
-    {
+    if (h->descriptors.fetch_sub(1) == 1) {
+        // The last descriptor: the driver's release, which also wakes a dequeue that
+        // another thread is waiting in.
         std::unique_lock<std::mutex> lock(h->mutex);
         if (hasPrivileges(*h)) {
             stopStreaming(*h);
             dismissPrivileges(*h);
         }
-        freeBuffers(*h);
-        unmapFrames(*h);
     }
-    syscall(SYS_close, h->fd);
-    delete h;
+    release(h);
 }
 
 // A descriptor duplicated from an emulated one names the same open file: the same handle.
@@ -1060,6 +1071,7 @@ int duplicated(int from, int to)
         errno = EMFILE;
         return -1;
     }
+    h->descriptors.fetch_add(1);
     h->references.fetch_add(1);
     gHandles[to].store(h, std::memory_order_release);
     return to;
@@ -1211,7 +1223,9 @@ UVCEMU_EXPORT int ioctl(int fd, unsigned long request, ...)
     void *arg = va_arg(ap, void *);
     va_end(ap);
     if (Handle *h = handleOf(fd)) {
+        h->references.fetch_add(1); // a close in another thread frees it after this call
         const int error = emulatedIoctl(*h, request, arg);
+        release(h);
         if (error) {
             errno = error;
             return -1;
