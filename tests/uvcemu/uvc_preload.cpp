@@ -38,6 +38,7 @@
 #include <cstring>
 #include <deque>
 #include <mutex>
+#include <type_traits>
 
 using namespace uvcemu;
 
@@ -645,6 +646,30 @@ int metaIoctl(Handle &h, unsigned long request, void *arg)
     }
 }
 
+// QUERYCTRL and QUERY_EXT_CTRL: the same description in two layouts.
+template <typename Query>
+int queryControl(const Handle &h, Query &q)
+{
+    const int index = queriedControl(h, q.id);
+    if (index < 0)
+        return EINVAL;
+    const Control &c = kControls[index];
+    std::memset(&q, 0, sizeof q);
+    q.id = c.id;
+    q.type = c.type;
+    copyName(reinterpret_cast<char *>(q.name), sizeof q.name, c.name);
+    q.minimum = c.minimum;
+    q.maximum = c.maximum;
+    q.step = decltype(q.step)(c.step);
+    q.default_value = c.defaultValue;
+    q.flags = controlFlags(h, c);
+    if constexpr (std::is_same_v<Query, v4l2_query_ext_ctrl>) {
+        q.elem_size = 4;
+        q.elems = 1;
+    }
+    return 0;
+}
+
 int waitForFrame(Handle &h, std::unique_lock<std::mutex> &lock)
 {
     while (true) {
@@ -807,42 +832,10 @@ int videoIoctl(Handle &h, std::unique_lock<std::mutex> &lock, unsigned long requ
         return 0;
     }
 
-    case VIDIOC_QUERYCTRL: {
-        auto *q = static_cast<v4l2_queryctrl *>(arg);
-        const int index = queriedControl(h, q->id);
-        if (index < 0)
-            return EINVAL;
-        const Control &c = kControls[index];
-        std::memset(q, 0, sizeof *q);
-        q->id = c.id;
-        q->type = c.type;
-        copyName(reinterpret_cast<char *>(q->name), sizeof q->name, c.name);
-        q->minimum = c.minimum;
-        q->maximum = c.maximum;
-        q->step = c.step;
-        q->default_value = c.defaultValue;
-        q->flags = controlFlags(h, c);
-        return 0;
-    }
-    case VIDIOC_QUERY_EXT_CTRL: {
-        auto *q = static_cast<v4l2_query_ext_ctrl *>(arg);
-        const int index = queriedControl(h, q->id);
-        if (index < 0)
-            return EINVAL;
-        const Control &c = kControls[index];
-        std::memset(q, 0, sizeof *q);
-        q->id = c.id;
-        q->type = c.type;
-        copyName(q->name, sizeof q->name, c.name);
-        q->minimum = c.minimum;
-        q->maximum = c.maximum;
-        q->step = uint64_t(c.step);
-        q->default_value = c.defaultValue;
-        q->flags = controlFlags(h, c);
-        q->elem_size = 4;
-        q->elems = 1;
-        return 0;
-    }
+    case VIDIOC_QUERYCTRL:
+        return queryControl(h, *static_cast<v4l2_queryctrl *>(arg));
+    case VIDIOC_QUERY_EXT_CTRL:
+        return queryControl(h, *static_cast<v4l2_query_ext_ctrl *>(arg));
     case VIDIOC_QUERYMENU: {
         auto *m = static_cast<v4l2_querymenu *>(arg);
         const int index = controlIndex(m->id);

@@ -21,7 +21,6 @@ command socket gives the application's status (it is unplugged at once):
     uvc_camera.py VIDORA OUTPUT_DIR UVC_EMULATOR
 """
 
-import fnmatch
 import json
 import os
 import re
@@ -32,11 +31,12 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import vidora_e2e as e2e  # noqa: E402
+from home_screen import media, wait_new, wait_stable_file  # noqa: E402
+from settings_screen import frames_advance, open_pop, size_in, value_of  # noqa: E402
 from uvc_emulation import UvcEmulator, camera_name, capture_id, device_id  # noqa: E402
 
 # Set VIDORA_UVC_STRICT=1 to run this suite with the kernel's exclusive open as well.
 SAME_PROCESS_REOPEN = os.environ.get("VIDORA_UVC_STRICT") != "1"
-SIZE = re.compile(r"\((\d+)\*(\d+)\)")
 MODES = ["640x480 YUY2 30fps", "1920x1080 YUY2 5fps", "1920x1080 MJPG 30fps", "1280x720 MJPG 30fps",
          "640x480 MJPG 30fps"]
 
@@ -49,35 +49,12 @@ def record_size_in(text):
     return w, w * b // a
 
 
-def size_in(text):
-    m = SIZE.search(text)
-    e2e.check(m, "a size (W*H) in %r" % text)
-    return int(m.group(1)), int(m.group(2))
 
 
-def media(session, pattern):
-    found = []
-    for folder, _dirs, files in os.walk(os.path.join(session.home, ".local", "share")):
-        found += [os.path.join(folder, f) for f in fnmatch.filter(files, pattern)]
-    return sorted(found)
 
 
-def wait_new(session, pattern, before, what, timeout=None):
-    def probe():
-        fresh = [p for p in media(session, pattern) if p not in before and os.path.getsize(p) > 0]
-        return fresh[0] if fresh else None
-    return e2e.wait_until(probe, what, timeout, describe=lambda: "files: %s" % media(session, "*"))
 
 
-def wait_stable_file(path, seconds=1.0):
-    last = [-1, time.monotonic()]
-
-    def probe():
-        size = os.path.getsize(path)
-        if size != last[0]:
-            last[:] = [size, time.monotonic()]
-        return time.monotonic() - last[1] >= seconds
-    e2e.wait_until(probe, "%s to be finished" % path, timeout=120)
 
 
 def png_size(path):
@@ -129,35 +106,12 @@ def recording_counts(session):
     return counts
 
 
-def value_of(session, key):
-    prefix = session.text(key) + ": "
-    name = session.name_of(prefix, accept=lambda n: not n.endswith(": --"),
-                           what="the %r box to show a value" % prefix)
-    return name[len(prefix):]
 
 
-def buttons(session):
-    return [(c.name, c.selected) for c in session.controls("push button")]
 
 
-def open_pop(session, key):
-    before = {name for name, _ in buttons(session)}
-    session.press(session.text(key) + ": ", prefix=True)
-    last = []
-
-    def settled():
-        nonlocal last
-        rows, previous = [b for b in buttons(session) if b[0] not in before], last
-        last = rows
-        return rows if rows and rows == previous else None
-    return e2e.wait_until(settled, "the pop-up of %r to open with rows" % session.text(key),
-                          describe=lambda: "buttons: %s" % buttons(session))
 
 
-def frames_advance(session, expected, by=5):
-    start = int(session.wait_status(expected)["frames"])
-    return session.wait_status(expected, "the preview's frames to advance past %d with %s" % (start + by, expected),
-                               condition=lambda s: int(s["frames"]) > start + by)
 
 
 def stream_rate(cams, number, seconds=3.0):

@@ -17,6 +17,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import vidora_e2e as e2e  # noqa: E402
+from settings_screen import frames_advance  # noqa: E402
 from uvc_emulation import UvcEmulator, device_id  # noqa: E402
 
 IN_USE = re.compile(r"in use", re.IGNORECASE)
@@ -28,10 +29,6 @@ def log_text(session):
         return f.read()
 
 
-def frames_advance(session, expected, by=5):
-    start = int(session.wait_status(expected)["frames"])
-    return session.wait_status(expected, "the preview's frames to advance past %d with %s" % (start + by, expected),
-                               condition=lambda s: int(s["frames"]) > start + by)
 
 
 def shown_texts(session):
