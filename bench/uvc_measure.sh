@@ -44,7 +44,8 @@ camera() { "${emulator}" ctl "${VIDORA_UVCEMU_CONTROL}" status 1; }
 field() { sed -n "s/.* $1=\([^ ]*\).*/\1/p"; }
 cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
 
-# Runs a gst-launch-1.0 pipeline for the phase; prints "cpu% frames/s dropped".
+# Runs a gst-launch-1.0 pipeline for the phase; prints its CPU share, the frames the camera
+# handed out and dropped, and the CPU time per frame (which a starved machine distorts least).
 phase() {
   local pipeline="$1"
   # shellcheck disable=SC2086 # the pipeline is words on purpose
@@ -57,7 +58,8 @@ phase() {
   c1=$(cpu_ticks "${pid}"); d1=$(camera | field delivered); x1=$(camera | field dropped); t1=$(date +%s%N)
   kill -INT "${pid}"; wait "${pid}" 2>/dev/null || true
   awk -v c=$((c1 - c0)) -v d=$((d1 - d0)) -v x=$((x1 - x0)) -v t=$((t1 - t0)) -v hz="${tick}" \
-    'BEGIN { s = t / 1e9; printf "CPU %5.1f %% of one core, camera %4.1f frames/s, %d dropped\n", 100 * c / hz / s, d / s, x }'
+    'BEGIN { s = t / 1e9; printf "CPU %5.1f %% of one core, camera %4.1f frames/s, %d dropped, %.1f ms CPU a frame\n",
+             100 * c / hz / s, d / s, x, d ? 1000 * c / hz / d : 0 }'
 }
 
 first_frame_ms() {
