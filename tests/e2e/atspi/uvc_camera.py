@@ -106,6 +106,12 @@ def recording_counts(session):
     return counts
 
 
+def log_count(session, text):
+    """How many lines of the log hold `text`."""
+    with open(session.log_path(), encoding="utf-8", errors="replace") as f:
+        return sum(1 for line in f if text in line)
+
+
 
 
 
@@ -234,6 +240,7 @@ def test(make):
             rows = open_pop(session, "LanguageIntl.cameraSetting")
             target = [n for n, _ in rows if size_in(n) == (1280, 720)]
             e2e.check(target, "a 1280x720 row", str(rows))
+            switched_before = log_count(session, "[switchResolution] setCurrentResolution done")
             session.press(target[0])
             for name, _ in rows:
                 session.wait_gone(name)
@@ -241,6 +248,10 @@ def test(make):
                              "camera 1 streaming MJPEG 1280x720 at 30 fps")
             switched = frames_advance(session, {"selected": device_id(1), "streaming": "1", "frame": "1280x720"})
             report.append("switched to 1280x720: preview %s" % switched["frame"])
+            # The switch shows its loading overlay until it is done, and Back pressed
+            # while it shows only closes it: a user waits for it to go first.
+            e2e.wait_until(lambda: log_count(session, "[switchResolution] setCurrentResolution done") > switched_before,
+                           "the resolution switch to finish")
             session.press("Back")
             session.find("Take photo")
             frames_advance(session, {"selected": device_id(1), "streaming": "1"})
