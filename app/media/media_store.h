@@ -77,8 +77,9 @@ public:
     QCoro::Task<bool> revealInFileManager(QString path) const;
 
     // Asks for a folder and copies the files into it under their own names, each
-    // replacing a file of that name only once it is completely written. Stops at the
-    // first failure. Reports by notification; a cancelled picker does nothing.
+    // replacing what has that name there only once it is completely written; a symbolic
+    // link of that name is replaced itself, never written through. Stops at the first
+    // failure. Reports by notification; a cancelled picker does nothing.
     QCoro::Task<void> exportToFolder(QStringList paths) const;
 
 private:
