@@ -6,6 +6,7 @@
 #include "localization/localization.h"
 #include "logging/app_log.h"
 #include "platform/paths.h"
+#include "thumbnail_cache.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -184,6 +185,8 @@ DeleteOutcome removeFile(const QString &path, const QString &mediaFolder)
         QFile file(path);
         if (!file.remove())
             return {DeleteOutcome::failed, file.errorString() + QStringLiteral(": ") + path};
+        // Its thumbnails in the cache that file managers share go with it.
+        removeThumbnails(path);
         return {DeleteOutcome::deleted, {}};
     } catch (...) {
         return {DeleteOutcome::failed, describeError(std::current_exception())};

@@ -68,7 +68,8 @@ public:
     // The record of the most recently modified media file, or null.
     QCoro::Task<AlbumModelPtr> findLatestMedia(QString folder) const;
 
-    // Deletes one file directly inside the media folder; true when it was deleted.
+    // Deletes one file directly inside the media folder, with its thumbnails in the
+    // shared cache; true when it was deleted.
     QCoro::Task<bool> deleteFile(QString path) const;
     // Deletes the records' files in order, trying every one; true when all were deleted.
     QCoro::Task<bool> deleteFiles(QList<AlbumModelPtr> records) const;

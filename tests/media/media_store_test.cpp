@@ -5,6 +5,7 @@
 #include "core/overlay_service.h"
 #include "localization/localization.h"
 #include "media/media_store.h"
+#include "media/thumbnail_cache.h"
 
 #include <QDir>
 #include <QFile>
@@ -303,6 +304,39 @@ TEST_F(MediaStoreTest, DeleteFileTouchesOnlyFilesOfTheMediaFolder)
     EXPECT_TRUE(QFileInfo::exists(nested));
     EXPECT_TRUE(QFileInfo(file("old.png")).isDir());
     EXPECT_FALSE(QFileInfo(file("link.png")).isSymLink());
+}
+
+// Deleting a capture removes its thumbnails from the cache that file managers share:
+// every size, and the failure entries; other files' thumbnails stay.
+TEST_F(MediaStoreTest, DeletingACaptureRemovesItsThumbnails)
+{
+    QTemporaryDir cacheHome;
+    const QByteArray saved = qgetenv("XDG_CACHE_HOME");
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(cacheHome.path()));
+    const QString photo = writeFile(file("Photo_1.png"), "p");
+    const QString kept = writeFile(file("Photo_2.png"), "k");
+    const QString cache = thumbnailCacheDir();
+    auto entriesFor = [&cache](const QString &path) {
+        const QString name = thumbnailFileName(thumbnailUri(path));
+        QStringList paths;
+        for (const char *sub : {"normal", "large", "x-large", "xx-large", "fail/vidora-1.0", "fail/other-viewer"})
+            paths << cache + QLatin1Char('/') + QLatin1String(sub) + QLatin1Char('/') + name;
+        return paths;
+    };
+    for (const QString &entry : entriesFor(photo) + entriesFor(kept)) {
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(entry).absolutePath()));
+        writeFile(entry, "png");
+    }
+
+    EXPECT_TRUE(await(store.deleteFile(photo)));
+    for (const QString &entry : entriesFor(photo))
+        EXPECT_FALSE(QFileInfo::exists(entry)) << entry.toStdString();
+    for (const QString &entry : entriesFor(kept))
+        EXPECT_TRUE(QFileInfo::exists(entry)) << entry.toStdString();
+    if (saved.isNull())
+        qunsetenv("XDG_CACHE_HOME");
+    else
+        qputenv("XDG_CACHE_HOME", saved);
 }
 
 TEST_F(MediaStoreTest, RevealAnswersWhetherTheRequestWasMade)
