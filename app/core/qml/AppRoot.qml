@@ -13,7 +13,10 @@ Item {
     Binding { target: DesignCanvas; property: "windowHeight"; value: root.height }
 
     // Keys reach the root when no item has taken them on the way up: the page first.
+    // The root has the focus from the start, so that a page that takes none (home,
+    // settings) still passes its keys up to here.
     focus: true
+    Component.onCompleted: root.forceActiveFocus()
 
     NavigatorView {
         id: navigatorView

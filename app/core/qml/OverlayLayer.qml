@@ -25,9 +25,9 @@ FocusScope {
     onHoldsKeysChanged: holdsKeys ? takeKeys() : giveKeysBack()
     Component.onCompleted: if (holdsKeys) takeKeys()
 
-    function contains(item) {
+    function within(item, ancestor) {
         for (let p = item; p; p = p.parent) {
-            if (p === layer)
+            if (p === ancestor)
                 return true
         }
         return false
@@ -35,8 +35,10 @@ FocusScope {
     function takeKeys() {
         if (!layer.holdsKeys || layer.activeFocus)
             return
+        // Remembered when it is an item of the application beside the layer (not the
+        // window's own content item, which passes keys to nobody).
         const current = layer.Window.window ? layer.Window.window.activeFocusItem : null
-        if (current && !layer.contains(current))
+        if (current && layer.within(current, layer.parent) && !layer.within(current, layer))
             layer.keysBefore = current
         layer.forceActiveFocus()
     }

@@ -4,7 +4,8 @@ through XTEST while the accessibility tree is read.
 
 Before the start, the media folder gets three photos (one colour each, a minute apart,
 so the album's newest-first order is known). In the album, Escape outside the selection
-keeps the album. The middle photo opened in the viewer: the Fullscreen button, then
+keeps the album. (Before that, Escape on the settings screen, a page that takes no focus,
+goes back to the home screen.) The middle photo opened in the viewer: the Fullscreen button, then
 Escape leaves fullscreen and keeps the viewer. Delete asks; Right while the question is
 open does not reach the viewer; Tab to the confirm button and Enter: the photo deleted is
 the one shown at Delete (the middle one), its neighbours stay, the viewer closes and the
@@ -82,6 +83,16 @@ def test(make):
         with make(args=["--virtual-cameras", "1"], prepare=filler(sources)) as session:
             media = session.media_folder()
             all_three = [NEW, MIDDLE, OLD]
+
+            # On a page that takes no focus itself (settings), Escape is the back action.
+            session.find("Take photo")
+            session.press(session.text("LanguageIntl.setting"))
+            session.wait_gone("Take photo")
+            session.name_of(session.text("LanguageIntl.cameraSetting") + ": ", accept=lambda n: not n.endswith("--"),
+                            what="the settings screen's camera value")
+            session.key("Escape")
+            session.find("Take photo")
+            report.append("settings: Escape went back to the home screen")
 
             session.press(session.text("LanguageIntl.album"))
             session.find(session.text("LanguageIntl.photoLib"), role="list")
