@@ -14,7 +14,9 @@
 #include <glib.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <array>
+#include <iterator>
 #include <cerrno>
 #include <cstdio>
 #include <memory>
@@ -26,11 +28,6 @@ namespace {
 
 const QString kFailFolder = QStringLiteral("fail/vidora-1.0");
 const QByteArray kSoftware = QByteArrayLiteral("Vidora");
-
-QString subfolderOf(ThumbnailSize size)
-{
-    return size == ThumbnailSize::Normal ? QStringLiteral("normal") : QStringLiteral("large");
-}
 
 // The CRC-32 of PNG chunks (ISO 3309, reflected polynomial 0xEDB88320).
 quint32 crc32(const QByteArray &bytes)
@@ -110,15 +107,44 @@ bool insideCache(const QString &absolutePath)
 
 int thumbnailEdge(ThumbnailSize size)
 {
-    return size == ThumbnailSize::Normal ? 128 : 256;
+    switch (size) {
+    case ThumbnailSize::Normal:
+        return 128;
+    case ThumbnailSize::Large:
+        return 256;
+    case ThumbnailSize::XLarge:
+        return 512;
+    case ThumbnailSize::XXLarge:
+        break;
+    }
+    return 1024;
+}
+
+QString thumbnailFolder(ThumbnailSize size)
+{
+    switch (size) {
+    case ThumbnailSize::Normal:
+        return QStringLiteral("normal");
+    case ThumbnailSize::Large:
+        return QStringLiteral("large");
+    case ThumbnailSize::XLarge:
+        return QStringLiteral("x-large");
+    case ThumbnailSize::XXLarge:
+        break;
+    }
+    return QStringLiteral("xx-large");
 }
 
 ThumbnailSize thumbnailSizeFor(QSize requested)
 {
-    const int normal = thumbnailEdge(ThumbnailSize::Normal);
-    if (requested.width() > 0 && requested.height() > 0 && requested.width() <= normal && requested.height() <= normal)
-        return ThumbnailSize::Normal;
-    return ThumbnailSize::Large;
+    if (requested.width() <= 0 || requested.height() <= 0)
+        return ThumbnailSize::Large;
+    const int longest = std::max(requested.width(), requested.height());
+    for (const ThumbnailSize size : kThumbnailSizes) {
+        if (longest <= thumbnailEdge(size))
+            return size;
+    }
+    return ThumbnailSize::XXLarge;
 }
 
 QString thumbnailCacheDir()
@@ -145,7 +171,7 @@ QString thumbnailFileName(const QString &uri)
 
 QString thumbnailPath(const QString &uri, ThumbnailSize size)
 {
-    return thumbnailCacheDir() + QLatin1Char('/') + subfolderOf(size) + QLatin1Char('/') + thumbnailFileName(uri);
+    return thumbnailCacheDir() + QLatin1Char('/') + thumbnailFolder(size) + QLatin1Char('/') + thumbnailFileName(uri);
 }
 
 QString failedThumbnailPath(const QString &uri)
@@ -278,8 +304,8 @@ void removeThumbnails(const QString &path)
         return;
     const QString name = thumbnailFileName(uri);
     const QDir root(thumbnailCacheDir());
-    for (const char *size : {"normal", "large", "x-large", "xx-large"})
-        QFile::remove(root.filePath(QLatin1String(size) + QLatin1Char('/') + name));
+    for (const ThumbnailSize size : kThumbnailSizes)
+        QFile::remove(root.filePath(thumbnailFolder(size) + QLatin1Char('/') + name));
     // Every program keeps its failure entries in a folder of its own under fail/.
     const QDir failures(root.filePath(QStringLiteral("fail")));
     for (const QString &program : failures.entryList(QDir::Dirs | QDir::NoDotAndDotDot))
@@ -299,6 +325,14 @@ void storeUnlessGone(const QString &path, const QString &file, const QByteArray 
         QFile::remove(file);
 }
 
+// The picture of a stored thumbnail made from the file the keys describe; null otherwise.
+QImage readCurrent(const QString &file, const ThumbnailKeys &keys)
+{
+    if (!thumbnailMatches(file, keys))
+        return {};
+    return QImage(file, "png");
+}
+
 } // namespace
 
 Thumbnail loadThumbnail(const QString &path, ThumbnailSize size, const ThumbnailMaker &make,
@@ -310,10 +344,21 @@ Thumbnail loadThumbnail(const QString &path, ThumbnailSize size, const Thumbnail
         return {{}, ThumbnailOrigin::Missing};
 
     const QString stored = thumbnailPath(keys.uri, size);
-    if (thumbnailMatches(stored, keys)) {
-        QImage image(stored, "png");
-        if (!image.isNull())
-            return {image, ThumbnailOrigin::Cache};
+    if (QImage image = readCurrent(stored, keys); !image.isNull())
+        return {image, ThumbnailOrigin::Cache};
+    // A bigger one (the window was bigger before) serves as well, scaled down; what is
+    // stored stays as it is.
+    for (const ThumbnailSize bigger : kThumbnailSizes) {
+        if (bigger <= size)
+            continue;
+        if (const QImage image = readCurrent(thumbnailPath(keys.uri, bigger), keys); !image.isNull()) {
+            const int edge = thumbnailEdge(size);
+            if (image.width() <= edge && image.height() <= edge)
+                return {image, ThumbnailOrigin::Cache};
+            return {image.scaled(image.size().scaled(edge, edge, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)),
+                                 Qt::IgnoreAspectRatio, Qt::SmoothTransformation),
+                    ThumbnailOrigin::Cache};
+        }
     }
     const QString failure = failedThumbnailPath(keys.uri);
     if (thumbnailMatches(failure, keys))
@@ -339,6 +384,20 @@ Thumbnail loadThumbnail(const QString &path, ThumbnailSize size, const Thumbnail
     if (store)
         storeUnlessGone(path, stored, thumbnailPng(made.image, keys));
     return {made.image, ThumbnailOrigin::Made};
+}
+
+Thumbnail cachedThumbnailBelow(const QString &path, ThumbnailSize size)
+{
+    const ThumbnailKeys keys = thumbnailKeysOf(path);
+    if (keys.uri.isEmpty())
+        return {{}, ThumbnailOrigin::Missing};
+    for (auto smaller = std::rbegin(kThumbnailSizes); smaller != std::rend(kThumbnailSizes); ++smaller) {
+        if (*smaller >= size)
+            continue;
+        if (QImage image = readCurrent(thumbnailPath(keys.uri, *smaller), keys); !image.isNull())
+            return {image, ThumbnailOrigin::Cache};
+    }
+    return {{}, ThumbnailOrigin::Missing};
 }
 
 } // namespace vidora

@@ -2,9 +2,11 @@
 
 // Thumbnails of media files, kept in the thumbnail cache that file managers share:
 //
-//   <XDG_CACHE_HOME or ~/.cache>/thumbnails/normal/<md5 of the file URI>.png   (at most 128 px)
-//   <XDG_CACHE_HOME or ~/.cache>/thumbnails/large/<md5 of the file URI>.png    (at most 256 px)
-//   <XDG_CACHE_HOME or ~/.cache>/thumbnails/fail/vidora-1.0/<md5>.png          (could not be made)
+//   <XDG_CACHE_HOME or ~/.cache>/thumbnails/normal/<md5 of the file URI>.png    (at most 128 px)
+//   <XDG_CACHE_HOME or ~/.cache>/thumbnails/large/<md5 of the file URI>.png     (at most 256 px)
+//   <XDG_CACHE_HOME or ~/.cache>/thumbnails/x-large/<md5 of the file URI>.png   (at most 512 px)
+//   <XDG_CACHE_HOME or ~/.cache>/thumbnails/xx-large/<md5 of the file URI>.png  (at most 1024 px)
+//   <XDG_CACHE_HOME or ~/.cache>/thumbnails/fail/vidora-1.0/<md5>.png           (could not be made)
 //
 // Each PNG carries tEXt chunks Thumb::URI, Thumb::MTime (the file's modification time in
 // whole seconds), Thumb::Size and Software. A stored thumbnail counts only while its URI
@@ -30,13 +32,17 @@
 
 namespace vidora {
 
-// The two sizes of the shared cache.
-enum class ThumbnailSize { Normal, Large };
+// The size classes of the shared cache, smallest first.
+enum class ThumbnailSize { Normal, Large, XLarge, XXLarge };
+inline constexpr ThumbnailSize kThumbnailSizes[] = {ThumbnailSize::Normal, ThumbnailSize::Large,
+                                                    ThumbnailSize::XLarge, ThumbnailSize::XXLarge};
 
-// 128 for Normal, 256 for Large: the longest side a thumbnail of that size may have.
+// 128, 256, 512 and 1024: the longest side a thumbnail of that size may have.
 int thumbnailEdge(ThumbnailSize size);
-// Normal when the requested size fits into 128 x 128, Large for anything bigger and
-// for an invalid (unknown) request.
+// The folder of the size class under the cache: "normal", "large", "x-large", "xx-large".
+QString thumbnailFolder(ThumbnailSize size);
+// The smallest class whose square covers the requested size (in device pixels); XXLarge
+// for anything bigger, Large for an invalid (unknown) request.
 ThumbnailSize thumbnailSizeFor(QSize requested);
 
 // <XDG_CACHE_HOME>/thumbnails, where XDG_CACHE_HOME falls back to ~/.cache when it is
@@ -113,8 +119,14 @@ struct Thumbnail
 };
 
 // The thumbnail of the file at `path` in the given size: from the cache when a current
-// one is there, otherwise made by `make` and stored.
+// one is there (or a current one of a bigger class, scaled down), otherwise made by
+// `make` and stored.
 Thumbnail loadThumbnail(const QString &path, ThumbnailSize size, const ThumbnailMaker &make,
                         const ThumbnailCancelled &cancelled = {});
+
+// The biggest current thumbnail of the file in the cache that is smaller than `size`,
+// never made: what a view shows while the thumbnail of `size` is made. Origin Cache with
+// the picture, or Missing (nothing stored below `size`, or no such file).
+Thumbnail cachedThumbnailBelow(const QString &path, ThumbnailSize size);
 
 } // namespace vidora

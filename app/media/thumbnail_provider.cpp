@@ -95,11 +95,14 @@ ThumbnailProvider::ThumbnailProvider(ThumbnailMaker maker)
 {
     pool_.setMaxThreadCount(kMaxThreads);
     pool_.setObjectName(QStringLiteral("Thumbnails"));
+    lookups_.setMaxThreadCount(1);
+    lookups_.setObjectName(QStringLiteral("ThumbnailLookups"));
 }
 
 ThumbnailProvider::~ThumbnailProvider()
 {
     *closing_ = true;
+    lookups_.waitForDone();
     pool_.waitForDone();
 }
 
@@ -112,8 +115,22 @@ QQuickImageResponse *ThumbnailProvider::requestImageResponse(const QString &id, 
 {
     auto job = std::make_shared<Job>();
     auto *response = new ThumbnailResponse(job);
-    const QString path = pathOfId(id);
     const ThumbnailSize size = thumbnailSizeFor(requestedSize);
+    if (id.startsWith(kSmallerPrefix)) {
+        const QString path = pathOfId(id.mid(kSmallerPrefix.size()));
+        lookups_.start([job, path, size, closing = closing_] {
+            Thumbnail thumbnail;
+            if (!job->cancelled && !*closing)
+                thumbnail = cachedThumbnailBelow(path, size);
+            const QString error = thumbnail.image.isNull() ? QStringLiteral("no smaller thumbnail of %1").arg(path)
+                                                           : QString();
+            const QMutexLocker lock(&job->mutex);
+            if (job->response)
+                job->response->deliver(std::move(thumbnail.image), error);
+        });
+        return response;
+    }
+    const QString path = pathOfId(id);
     pool_.start([job, path, size, maker = maker_, closing = closing_] {
         const ThumbnailCancelled cancelled = [&job, &closing] { return job->cancelled.load() || closing->load(); };
         Thumbnail thumbnail;

@@ -2,10 +2,16 @@
 
 // The "thumbnail" image provider of the QML engine: image://thumbnail/<percent-encoded
 // absolute path> gives the file's thumbnail from the shared cache (thumbnail_cache.h),
-// made when missing. The size class follows the request's sourceSize (up to 128 px
-// "normal", above it "large"). Thumbnails are looked up and made on the provider's own
-// thread pool, at most two at a time; a file that cannot be read answers with an error,
-// so the Image shows Image.Error and the QML item its placeholder.
+// made when missing. The size class is the smallest that covers the request's
+// sourceSize (normal 128, large 256, x-large 512, xx-large 1024 px). Thumbnails are
+// looked up and made on the provider's own thread pool, at most two at a time; a file
+// that cannot be read answers with an error, so the Image shows Image.Error and the QML
+// item its placeholder.
+//
+// image://thumbnail/smaller/<percent-encoded absolute path> answers the biggest
+// thumbnail already in the cache below the requested class, never made, or an error
+// when there is none: what an item shows while its own size is made. These look-ups
+// run on a thread of their own, so they are not queued behind thumbnails being made.
 
 #include "thumbnail_cache.h"
 
@@ -33,11 +39,14 @@ public:
     // The path an image id stands for (the id is the percent-encoded path, possibly
     // partly decoded by the engine already).
     static QString pathOfId(const QString &id);
+    // The prefix of ids asking for a smaller cached thumbnail only.
+    static constexpr QLatin1String kSmallerPrefix{"smaller/"};
 
 private:
     ThumbnailMaker maker_;
     std::shared_ptr<std::atomic_bool> closing_;
     QThreadPool pool_;
+    QThreadPool lookups_;
 };
 
 // Adds the provider (with the real photo and video maker) to the engine as "thumbnail",

@@ -61,7 +61,8 @@ protected:
     {
         QStringList files;
         const QDir root(cacheHome.path());
-        for (const char *dir : {"thumbnails/normal", "thumbnails/large", "thumbnails/fail/vidora-1.0"}) {
+        for (const char *dir : {"thumbnails/normal", "thumbnails/large", "thumbnails/x-large", "thumbnails/xx-large",
+                                "thumbnails/fail/vidora-1.0"}) {
             for (const QString &name : QDir(root.filePath(dir)).entryList(QDir::Files | QDir::Hidden))
                 files << QString::fromLatin1(dir) + QLatin1Char('/') + name;
         }
@@ -141,22 +142,40 @@ TEST(ThumbnailNames, UriAndFileNameAsTheFileManagersMakeThem)
               QStringLiteral("c6ee772d9e49320e97ec29a7eb5b1697.png"));
 }
 
-TEST(ThumbnailNames, SizeClassFollowsTheRequest)
+TEST(ThumbnailNames, SizeClassCoversTheRequest)
 {
     struct Case
     {
-        QSize requested;
+        QSize requested; // device pixels
         ThumbnailSize expected;
     };
     const Case cases[] = {
-        {{128, 128}, ThumbnailSize::Normal}, {{100, 75}, ThumbnailSize::Normal}, {{129, 10}, ThumbnailSize::Large},
-        {{10, 129}, ThumbnailSize::Large},   {{256, 256}, ThumbnailSize::Large}, {{512, 384}, ThumbnailSize::Large},
-        {{0, 0}, ThumbnailSize::Large},      {{-1, -1}, ThumbnailSize::Large},
+        {{128, 128}, ThumbnailSize::Normal},   {{100, 75}, ThumbnailSize::Normal},
+        {{129, 10}, ThumbnailSize::Large},     {{10, 129}, ThumbnailSize::Large},
+        {{256, 256}, ThumbnailSize::Large},    {{257, 193}, ThumbnailSize::XLarge},
+        {{336, 252}, ThumbnailSize::XLarge},   {{512, 384}, ThumbnailSize::XLarge},
+        {{513, 1}, ThumbnailSize::XXLarge},    {{600, 450}, ThumbnailSize::XXLarge},
+        {{1024, 1024}, ThumbnailSize::XXLarge}, {{1200, 900}, ThumbnailSize::XXLarge},
+        {{0, 0}, ThumbnailSize::Large},        {{-1, -1}, ThumbnailSize::Large},
     };
     for (const Case &c : cases)
         EXPECT_EQ(thumbnailSizeFor(c.requested), c.expected) << c.requested.width() << "x" << c.requested.height();
-    EXPECT_EQ(thumbnailEdge(ThumbnailSize::Normal), 128);
-    EXPECT_EQ(thumbnailEdge(ThumbnailSize::Large), 256);
+    struct Class
+    {
+        ThumbnailSize size;
+        int edge;
+        const char *folder;
+    };
+    const Class classes[] = {
+        {ThumbnailSize::Normal, 128, "normal"},
+        {ThumbnailSize::Large, 256, "large"},
+        {ThumbnailSize::XLarge, 512, "x-large"},
+        {ThumbnailSize::XXLarge, 1024, "xx-large"},
+    };
+    for (const Class &c : classes) {
+        EXPECT_EQ(thumbnailEdge(c.size), c.edge);
+        EXPECT_EQ(thumbnailFolder(c.size), QLatin1String(c.folder));
+    }
 }
 
 TEST(ThumbnailNames, CacheFolderFromXdgCacheHomeOrHome)
@@ -179,6 +198,9 @@ TEST(ThumbnailNames, CacheFolderFromXdgCacheHomeOrHome)
         EXPECT_EQ(thumbnailCacheDir(), c.root) << c.env.constData();
         EXPECT_EQ(thumbnailPath(QStringLiteral("file:///a.png"), ThumbnailSize::Normal), c.root + "/normal/" + name);
         EXPECT_EQ(thumbnailPath(QStringLiteral("file:///a.png"), ThumbnailSize::Large), c.root + "/large/" + name);
+        EXPECT_EQ(thumbnailPath(QStringLiteral("file:///a.png"), ThumbnailSize::XLarge), c.root + "/x-large/" + name);
+        EXPECT_EQ(thumbnailPath(QStringLiteral("file:///a.png"), ThumbnailSize::XXLarge),
+                  c.root + "/xx-large/" + name);
         EXPECT_EQ(failedThumbnailPath(QStringLiteral("file:///a.png")), c.root + "/fail/vidora-1.0/" + name);
     }
     qputenv("XDG_CACHE_HOME", saved);
@@ -264,6 +286,59 @@ TEST_F(ThumbnailTest, SecondRequestComesFromTheCacheAndAChangedFileGetsANewOne)
     EXPECT_EQ(*counting.calls, 3);
     EXPECT_EQ(pngTextChunks(stored).value("Thumb::MTime"), "1700000060");
     EXPECT_NE(QFileInfo(stored).lastModified().toSecsSinceEpoch(), 1600000000);
+}
+
+// A maker that counts its calls and answers a 4:3 picture as big as the class allows.
+struct SizedMaker
+{
+    std::shared_ptr<std::atomic_int> calls = std::make_shared<std::atomic_int>(0);
+    ThumbnailMaker maker() const
+    {
+        return [calls = calls](const QString &, int edge, const ThumbnailCancelled &) {
+            ++*calls;
+            QImage image(edge, edge * 3 / 4, QImage::Format_RGB32);
+            image.fill(Qt::gray);
+            return image;
+        };
+    }
+};
+
+TEST_F(ThumbnailTest, ABiggerStoredSizeServesSmallerRequestsAndTheBiggestSmallerOneStandsIn)
+{
+    const QString file = source(QStringLiteral("photo.png"));
+    setMTime(file, 1700000000);
+    SizedMaker sized;
+    // Nothing stored: no stand-in, and none is made for it.
+    EXPECT_EQ(cachedThumbnailBelow(file, ThumbnailSize::XXLarge).origin, ThumbnailOrigin::Missing);
+    EXPECT_TRUE(cacheFiles().isEmpty());
+
+    ASSERT_EQ(loadThumbnail(file, ThumbnailSize::Large, sized.maker()).origin, ThumbnailOrigin::Made);
+    const Thumbnail standIn = cachedThumbnailBelow(file, ThumbnailSize::XLarge);
+    EXPECT_EQ(standIn.origin, ThumbnailOrigin::Cache);
+    EXPECT_EQ(standIn.image.size(), QSize(256, 192));
+    EXPECT_EQ(cachedThumbnailBelow(file, ThumbnailSize::Large).origin, ThumbnailOrigin::Missing);
+
+    // The large one answers a normal request, scaled down, and nothing more is stored.
+    const Thumbnail normal = loadThumbnail(file, ThumbnailSize::Normal, sized.maker());
+    EXPECT_EQ(normal.origin, ThumbnailOrigin::Cache);
+    EXPECT_EQ(normal.image.size(), QSize(128, 96));
+    EXPECT_EQ(*sized.calls, 1);
+    EXPECT_EQ(cacheFiles().size(), 1);
+
+    // Bigger than any stored: made in its own class; the biggest below it stands in.
+    const Thumbnail xlarge = loadThumbnail(file, ThumbnailSize::XLarge, sized.maker());
+    EXPECT_EQ(xlarge.origin, ThumbnailOrigin::Made);
+    EXPECT_EQ(xlarge.image.size(), QSize(512, 384));
+    EXPECT_TRUE(QFile::exists(thumbnailPath(thumbnailUri(file), ThumbnailSize::XLarge)));
+    EXPECT_EQ(cachedThumbnailBelow(file, ThumbnailSize::XXLarge).image.size(), QSize(512, 384));
+
+    // Outdated thumbnails serve nothing once the file changed.
+    setMTime(file, 1700000100);
+    EXPECT_EQ(cachedThumbnailBelow(file, ThumbnailSize::XXLarge).origin, ThumbnailOrigin::Missing);
+    EXPECT_EQ(loadThumbnail(file, ThumbnailSize::Normal, sized.maker()).origin, ThumbnailOrigin::Made);
+    EXPECT_EQ(*sized.calls, 3);
+    EXPECT_EQ(cachedThumbnailBelow(sources.filePath("none.png"), ThumbnailSize::XXLarge).origin,
+              ThumbnailOrigin::Missing);
 }
 
 TEST_F(ThumbnailTest, AFailureIsRememberedUntilTheFileChanges)
@@ -448,9 +523,12 @@ TEST_F(ThumbnailMakers, ASecondRunOfTheProviderAnswersFromTheCache)
     for (const QString &path : bad)
         EXPECT_TRUE(request(provider, path).image.isNull()) << path.toStdString();
     EXPECT_EQ(*counting.calls, 0);
-    // A small request reads the normal size class, made once.
-    EXPECT_EQ(request(provider, files().photo, {100, 100}).image.size(), QSize(40, 30));
-    EXPECT_EQ(request(provider, files().photo, {100, 100}).image.size(), QSize(40, 30));
+    // A small request is answered by the stored large one, scaled down: nothing is made.
+    EXPECT_EQ(request(provider, files().photo, {100, 100}).image.size(), QSize(128, 96));
+    EXPECT_EQ(*counting.calls, 0);
+    // A bigger one is made once in its own class, then read from the cache.
+    EXPECT_EQ(request(provider, files().photo, {400, 300}).image.size(), QSize(40, 30));
+    EXPECT_EQ(request(provider, files().photo, {400, 300}).image.size(), QSize(40, 30));
     EXPECT_EQ(*counting.calls, 1);
 }
 

@@ -1,13 +1,15 @@
 // VideoThumbnail and PhotoThumbnail drawn offscreen (software renderer) with the
 // thumbnail provider installed on the engine: the frame for a good file, the placeholder
-// with its icon for a broken one, a request only while shown, and a new picture for a
-// new path.
+// with its icon for a broken one, a request only while shown, a new picture for a new
+// path, the size class covering the item's pixels, and the smaller cached thumbnail
+// shown while the bigger one is made.
 #include "event_loop.h"
 #include "quick_items.h"
 #include "thumbnail_files.h"
 
 #include "core/app_startup.h"
 #include "core/theme.h"
+#include "media/thumbnail_maker.h"
 #include "media/thumbnail_provider.h"
 
 #include <QDir>
@@ -16,6 +18,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
+#include <QSemaphore>
 #include <QTemporaryDir>
 #include <QtQml/qqmlextensionplugin.h>
 
@@ -57,12 +60,12 @@ protected:
     }
     static const ThumbnailFiles &files() { return ThumbnailFiles::get(); }
 
-    // The item `type` at 160 x 120 in the window, for `path`.
-    QQuickItem *show(const char *type, const QString &path, bool visible = true)
+    // The item `type` at `size` (160 x 120 by default) in the window, for `path`.
+    QQuickItem *show(const char *type, const QString &path, bool visible = true, QSize size = {160, 120})
     {
         QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/Vidora/%1.qml").arg(QLatin1String(type))));
-        item.reset(qobject_cast<QQuickItem *>(
-            component.createWithInitialProperties({{"path", path}, {"visible", visible}, {"width", 160}, {"height", 120}})));
+        item.reset(qobject_cast<QQuickItem *>(component.createWithInitialProperties(
+            {{"path", path}, {"visible", visible}, {"width", size.width()}, {"height", size.height()}})));
         EXPECT_NE(item, nullptr) << component.errorString().toStdString();
         if (item)
             item->setParentItem(window.contentItem());
@@ -86,7 +89,26 @@ protected:
 };
 
 constexpr int kReady = 1;
+constexpr int kLoading = 2;
 constexpr int kError = 3;
+
+// A maker that makes nothing until the test opens its gate (a slow file, told apart from
+// the cache look-ups without any timing), then the real photo and video maker.
+struct GatedMaker
+{
+    std::shared_ptr<QSemaphore> gate = std::make_shared<QSemaphore>(0);
+    void open() const { gate->release(1000); }
+    ThumbnailMaker maker() const
+    {
+        return [gate = gate](const QString &path, int edge, const ThumbnailCancelled &cancelled) {
+            while (!gate->tryAcquire(1, 20)) {
+                if (cancelled && cancelled())
+                    return MadeThumbnail();
+            }
+            return makeMediaThumbnail(path, edge, cancelled);
+        };
+    }
+};
 
 TEST_F(ThumbnailView, AGoodVideoShowsItsFrameAndANewPathANewOne)
 {
@@ -154,6 +176,87 @@ TEST_F(ThumbnailView, OnlyAShownItemAsks)
     ASSERT_TRUE(settled("frame"));
     EXPECT_TRUE(item->property("ready").toBool());
     EXPECT_FALSE(QDir(cacheHome.filePath("thumbnails/large")).isEmpty());
+}
+
+TEST_F(ThumbnailView, AnItemBiggerThan256PixelsGetsABiggerThumbnail)
+{
+    window.resize(420, 320);
+    struct Case
+    {
+        const char *type;
+        QString path;
+        const char *image;
+        int width; // the file's own width: the thumbnail is never enlarged past it
+    };
+    const Case cases[] = {
+        {"PhotoThumbnail", files().photo, "picture", 400},
+        {"VideoThumbnail", files().clip, "frame", 320},
+    };
+    for (const Case &c : cases) {
+        // 400 x 300 device pixels: x-large (512) covers them, large (256) would not.
+        ASSERT_NE(show(c.type, c.path, true, {400, 300}), nullptr) << c.type;
+        ASSERT_TRUE(settled(c.image)) << c.type;
+        EXPECT_EQ(statusOf(c.image), kReady) << c.type;
+        EXPECT_EQ(item->property("thumbnailEdge").toInt(), 512) << c.type;
+        EXPECT_EQ(find(c.image)->property("sourceSize").toSize(), QSize(512, 512)) << c.type;
+        EXPECT_EQ(find(c.image)->property("implicitWidth").toInt(), c.width) << c.type;
+        EXPECT_TRUE(QFile::exists(thumbnailPath(thumbnailUri(c.path), ThumbnailSize::XLarge))) << c.type;
+    }
+}
+
+TEST_F(ThumbnailView, TheSmallerCachedThumbnailShowsUntilTheBiggerOneIsMade)
+{
+    window.resize(420, 320);
+    // A file of this test alone: the engine's own image cache knows nothing of it.
+    QTemporaryDir media;
+    const QString photo = media.filePath(QStringLiteral("photo.png"));
+    ASSERT_TRUE(QFile::copy(files().photo, photo));
+    // Seen before at a smaller size: the large thumbnail is in the cache.
+    ASSERT_EQ(loadThumbnail(photo, ThumbnailSize::Large, &makeMediaThumbnail).origin, ThumbnailOrigin::Made);
+    engine.removeImageProvider(QStringLiteral("thumbnail"));
+    const GatedMaker gated;
+    engine.addImageProvider(QStringLiteral("thumbnail"), new ThumbnailProvider(gated.maker()));
+
+    ASSERT_NE(show("PhotoThumbnail", photo, true, {400, 300}), nullptr);
+    ASSERT_TRUE(settled("smallerPicture"));
+    // The 256 px one fills the item while the 512 px one waits at the gate.
+    EXPECT_EQ(statusOf("smallerPicture"), kReady);
+    EXPECT_EQ(find("smallerPicture")->property("implicitWidth").toInt(), 256);
+    EXPECT_TRUE(find("smallerPicture")->isVisible());
+    EXPECT_EQ(statusOf("picture"), kLoading);
+    EXPECT_FALSE(item->property("ready").toBool());
+    EXPECT_FALSE(find("placeholder")->isVisible());
+    EXPECT_TRUE(near(pixel(200, 150), QColor(255, 128, 0))) << pixel(200, 150).name().toStdString();
+
+    gated.open();
+    ASSERT_TRUE(spinUntil([this] { return item->property("ready").toBool(); }, 30000));
+    EXPECT_EQ(find("picture")->property("implicitWidth").toInt(), 400);
+    // The stand-in is let go once the right size shows.
+    EXPECT_FALSE(find("smallerPicture")->isVisible());
+    EXPECT_TRUE(find("smallerPicture")->property("source").toUrl().isEmpty());
+    EXPECT_FALSE(find("placeholder")->isVisible());
+    EXPECT_TRUE(near(pixel(200, 150), QColor(255, 128, 0))) << pixel(200, 150).name().toStdString();
+}
+
+TEST_F(ThumbnailView, NothingSmallerCachedShowsThePlaceholderUntilMade)
+{
+    QTemporaryDir media;
+    const QString photo = media.filePath(QStringLiteral("photo.png"));
+    ASSERT_TRUE(QFile::copy(files().photo, photo));
+    engine.removeImageProvider(QStringLiteral("thumbnail"));
+    const GatedMaker gated;
+    engine.addImageProvider(QStringLiteral("thumbnail"), new ThumbnailProvider(gated.maker()));
+
+    ASSERT_NE(show("PhotoThumbnail", photo), nullptr);
+    ASSERT_TRUE(settled("smallerPicture"));
+    EXPECT_EQ(statusOf("smallerPicture"), kError);
+    EXPECT_TRUE(find("placeholder")->isVisible());
+    // No failure icon: the picture is still being made.
+    EXPECT_FALSE(find("placeholderIcon")->isVisible());
+    gated.open();
+    ASSERT_TRUE(settled("picture"));
+    EXPECT_EQ(statusOf("picture"), kReady);
+    EXPECT_FALSE(find("placeholder")->isVisible());
 }
 
 } // namespace

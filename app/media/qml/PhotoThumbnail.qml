@@ -3,22 +3,22 @@ import Vidora
 
 // A photo made small: fitted inside the item (or covering it with `cover`), on a dark
 // ground while it loads, a grey image icon when it cannot be decoded. The picture comes
-// from the "thumbnail" image provider, asked only while the item is shown.
+// from the "thumbnail" image provider (see ThumbnailPicture), asked only while the item
+// is shown.
 Item {
     id: root
     property string path
     property bool cover: false
 
-    readonly property bool ready: picture.status === Image.Ready
-    // The thumbnail size asked of the provider: "normal" (128 px) when that covers the
-    // item's pixels, otherwise "large" (256 px).
-    readonly property int thumbnailEdge: Math.max(width, height) * Screen.devicePixelRatio <= 128 ? 128 : 256
+    readonly property bool ready: picture.ready
+    // The size class asked of the provider: the longest side in pixels.
+    readonly property int thumbnailEdge: picture.thumbnailEdge
 
     Rectangle {
         objectName: "placeholder"
         anchors.fill: parent
         color: Theme.placeholder
-        visible: !root.ready
+        visible: !picture.showing
         Image {
             objectName: "placeholderIcon"
             anchors.centerIn: parent
@@ -29,15 +29,13 @@ Item {
             visible: picture.status === Image.Error
         }
     }
-    Image {
+    ThumbnailPicture {
         id: picture
-        objectName: "picture"
         anchors.fill: parent
         fillMode: root.cover ? Image.PreserveAspectCrop : Image.PreserveAspectFit
-        asynchronous: true
         clip: root.cover
-        sourceSize: Qt.size(root.thumbnailEdge, root.thumbnailEdge)
-        source: root.visible && root.width > 0 && root.height > 0 && root.path !== ""
-                ? "image://thumbnail/" + encodeURIComponent(root.path) : ""
+        active: root.visible
+        path: root.path
+        pictureName: "picture"
     }
 }

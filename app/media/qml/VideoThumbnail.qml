@@ -3,22 +3,21 @@ import Vidora
 
 // The still frame of a video (at 1 s, or the start of a shorter one), fitted inside the
 // item without cropping; a dark area with a video-camera icon until the frame is ready,
-// and when the file cannot be read. The frame comes from the "thumbnail" image provider,
-// asked only while the item is shown.
+// and when the file cannot be read. The frame comes from the "thumbnail" image provider
+// (see ThumbnailPicture), asked only while the item is shown.
 Item {
     id: root
     property string path
 
-    readonly property bool ready: frame.status === Image.Ready
-    // The thumbnail size asked of the provider: "normal" (128 px) when that covers the
-    // item's pixels, otherwise "large" (256 px).
-    readonly property int thumbnailEdge: Math.max(width, height) * Screen.devicePixelRatio <= 128 ? 128 : 256
+    readonly property bool ready: frame.ready
+    // The size class asked of the provider: the longest side in pixels.
+    readonly property int thumbnailEdge: frame.thumbnailEdge
 
     Rectangle {
         objectName: "placeholder"
         anchors.fill: parent
         color: Theme.placeholder
-        visible: !root.ready
+        visible: !frame.showing
         Image {
             objectName: "placeholderIcon"
             anchors.centerIn: parent
@@ -29,14 +28,11 @@ Item {
             opacity: 0.6
         }
     }
-    Image {
+    ThumbnailPicture {
         id: frame
-        objectName: "frame"
         anchors.fill: parent
-        fillMode: Image.PreserveAspectFit
-        asynchronous: true
-        sourceSize: Qt.size(root.thumbnailEdge, root.thumbnailEdge)
-        source: root.visible && root.width > 0 && root.height > 0 && root.path !== ""
-                ? "image://thumbnail/" + encodeURIComponent(root.path) : ""
+        active: root.visible
+        path: root.path
+        pictureName: "frame"
     }
 }
