@@ -72,10 +72,10 @@ int main(int argc, char **argv)
     }
     picture.save(photo);
 
-    std::printf("%-6s %-6s %-7s %10s %10s\n", "file", "size", "cache", "median ms", "slowest ms");
+    std::printf("%-6s %-8s %-7s %10s %10s\n", "file", "size", "cache", "median ms", "slowest ms");
     for (const auto &[name, path] : {std::pair{"video", video}, std::pair{"photo", photo}}) {
-        for (const ThumbnailSize size : {ThumbnailSize::Normal, ThumbnailSize::Large}) {
-            const char *sizeName = size == ThumbnailSize::Normal ? "normal" : "large";
+        for (const ThumbnailSize size : kThumbnailSizes) {
+            const QByteArray sizeName = thumbnailFolder(size).toLatin1();
             const Timing cold = measure(runs, [&] {
                 QDir(cache).removeRecursively();
                 if (loadThumbnail(path, size, &makeMediaThumbnail).origin != ThumbnailOrigin::Made)
@@ -85,8 +85,9 @@ int main(int argc, char **argv)
                 if (loadThumbnail(path, size, &makeMediaThumbnail).origin != ThumbnailOrigin::Cache)
                     std::fprintf(stderr, "not from the cache: %s\n", name);
             });
-            std::printf("%-6s %-6s %-7s %10.2f %10.2f\n", name, sizeName, "cold", cold.median, cold.slowest);
-            std::printf("%-6s %-6s %-7s %10.2f %10.2f\n", name, sizeName, "cached", cached.median, cached.slowest);
+            std::printf("%-6s %-8s %-7s %10.2f %10.2f\n", name, sizeName.constData(), "cold", cold.median, cold.slowest);
+            std::printf("%-6s %-8s %-7s %10.2f %10.2f\n", name, sizeName.constData(), "cached", cached.median,
+                        cached.slowest);
         }
     }
     return 0;
