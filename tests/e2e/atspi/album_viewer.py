@@ -35,6 +35,8 @@ VIDEO = "Video_20260101_090100.mp4"
 PHOTO_NEW = "Photo_20260101_090200.png"
 FILES = [PHOTO_OLD, VIDEO, PHOTO_NEW]
 VIDEO_LENGTH = "00:02"
+# The thumbnail cache's folders, one per size class.
+SIZE_CLASSES = ("normal", "large", "x-large", "xx-large")
 
 # The photos: 640 x 360, the left 40 % red and the rest green, so a quarter turn shows
 # on the screen as the red part leaving the centre row for the centre column.
@@ -83,14 +85,14 @@ def tiles(session):
 
 def wait_thumbnail(session, path):
     """Waits for the thumbnail of `path` in the shared cache the tiles read from, as
-    file managers name it: the MD5 of the file's URI, in normal/ or large/."""
+    file managers name it: the MD5 of the file's URI, in the folder of a size class."""
     uri = "file://" + urllib.parse.quote(os.path.abspath(path))
     name = hashlib.md5(uri.encode()).hexdigest() + ".png"
     cache = os.path.join(session.home, ".cache", "thumbnails")
-    places = [os.path.join(cache, size, name) for size in ("normal", "large")]
+    places = [os.path.join(cache, size, name) for size in SIZE_CLASSES]
     e2e.wait_until(lambda: any(os.path.exists(p) for p in places), "the thumbnail of %s in %s" % (path, cache),
                    describe=lambda: "cache holds %s" % sorted(
-                       f for d in ("normal", "large", "fail") for f in
+                       f for d in SIZE_CLASSES + ("fail",) for f in
                        (os.listdir(os.path.join(cache, d)) if os.path.isdir(os.path.join(cache, d)) else [])))
 
 
