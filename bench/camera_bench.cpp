@@ -1,7 +1,8 @@
-// Measures the camera pipeline with a virtual 1920 x 1080 @ 30 camera: time from opening
-// to the first preview frame, the process's CPU share while previewing, and while
-// previewing and recording, with the frames the recording dropped.
-//   bench_camera [seconds per phase, default 10]
+// Measures the camera pipeline with a virtual camera at its largest mode (camera 1:
+// 1920 x 1080 @ 30, 2: 1024 x 768, 3: 1080 x 1080): time from opening to the first
+// preview frame, the process's CPU share and the frames delivered while previewing, and
+// while previewing and recording, with the frames the recording dropped.
+//   bench_camera [seconds per phase, default 10] [camera number, default 1]
 // Frames go to a QVideoSink that nothing draws, so the figures are the pipeline's own.
 
 #include "platform/camera/camera_backend.h"
@@ -18,6 +19,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 
 using namespace vidora::camera;
@@ -62,15 +64,16 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     const int seconds = argc > 1 ? std::max(1, atoi(argv[1])) : 10;
+    const int number = argc > 2 ? std::clamp(atoi(argv[2]), 1, VirtualCameras::kMaxCameras) : 1;
     const long cores = sysconf(_SC_NPROCESSORS_ONLN);
 
-    VirtualCameras::setCount(1);
+    VirtualCameras::setCount(number);
     auto backend = createGStreamerCameraBackend();
     QVideoSink sink;
 
     QElapsedTimer opening;
     opening.start();
-    auto camera = backend->open(VirtualCameras::identity(1).identifier, PictureResolution::VeryHigh);
+    auto camera = backend->open(VirtualCameras::identity(number).identifier, PictureResolution::Max);
     if (!camera) {
         std::fprintf(stderr, "camera did not open\n");
         return 1;
@@ -98,7 +101,7 @@ int main(int argc, char **argv)
     const RecordingResult stopped = QCoro::waitFor(camera->stopRecording());
     QCoro::waitFor(camera->destroy());
 
-    std::printf("camera: virtual %dx%d %s @ %g fps, %ld cores\n", mode.width, mode.height,
+    std::printf("camera: virtual %d, %dx%d %s @ %g fps, %ld cores\n", number, mode.width, mode.height,
                 qPrintable(mode.pixelFormat), mode.frameRate, cores);
     std::printf("open to first preview frame: %.1f ms\n", firstFrameMs);
     std::printf("previewing: CPU %.1f %% of one core (%.1f %% of the machine), %.1f preview frames/s\n",
