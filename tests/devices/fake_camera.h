@@ -2,7 +2,10 @@
 
 // A camera component without hardware for the device tests: it lists what the test
 // puts in `devices`, counts listings and destroyed cameras, and can hold a destroy back
-// forever to model a release that never ends.
+// forever to model a release that never ends. Its cameras end recordings as the real
+// component does: the finished callback hears of every end (a stop, a destroy that
+// finishes the running recording first, the camera failing, the file failing), and a
+// destroyed or failed camera refuses further work.
 
 #include "platform/camera/camera_backend.h"
 
@@ -37,6 +40,8 @@ public:
     QCoro::Task<camera::PictureResult> takePicture() override
     {
         camera::PictureResult answer = picture; // the camera keeps answering the same
+        if (closed_)
+            answer = camera::PictureResult{{}, {}, QStringLiteral("camera is closed")};
         co_return answer;
     }
     // Recording: a started recording writes `recordingBytes` into `stagingFile` at once;
@@ -47,6 +52,10 @@ public:
     {
         ++recordingStarts;
         camera::StartRecordingResult answer;
+        if (closed_) {
+            answer.error = QStringLiteral("camera is closed");
+            co_return answer;
+        }
         answer.started = startAnswer && !recording_;
         if (answer.started) {
             recording_ = true;
@@ -77,7 +86,7 @@ public:
             finished(result);
         co_return result;
     }
-    // The recording ends by itself (the camera failed, the disk filled up).
+    // The recording ends by itself, the camera streaming on (the disk filled up).
     void interruptRecording(const QString &message)
     {
         recording_ = false;
@@ -85,6 +94,21 @@ public:
         result.error = camera::CaptureError{QStringLiteral("writeError"), message, stagingFile};
         if (camera::RecordingFinished finished = std::move(finished_))
             finished(result);
+    }
+    // The camera stops with an error (a camera pulled out reports this before its USB
+    // removal arrives): a running recording ends with the error and the staging file,
+    // which holds what was recorded, then the camera reports the failure.
+    void failCamera(const QString &message)
+    {
+        closed_ = true;
+        if (recording_) {
+            recording_ = false;
+            camera::RecordingResult result;
+            result.error = camera::CaptureError{QStringLiteral("cameraError"), message, stagingFile};
+            if (camera::RecordingFinished finished = std::move(finished_))
+                finished(result);
+        }
+        Q_EMIT failed(message);
     }
     bool isRecording() const override { return recording_; }
     camera::RecordingStats recordingStats() const override { return {}; }
@@ -96,8 +120,15 @@ public:
     double zoom() const override { return zoom_; }
     bool focusSupported() const override { return false; }
     bool setFocusPoint(QPointF) override { return false; }
+    // A running recording is finished first, through a stop that the finished callback
+    // hears of, as the real camera does.
     QCoro::Task<void> destroy() override
     {
+        if (recording_) {
+            QCoro::Task<camera::RecordingResult> stopping = stopRecording();
+            co_await std::move(stopping);
+        }
+        closed_ = true;
         if (*hang_)
             co_await qCoro(&destroyGate, &Gate::opened); // until the test opens it, if ever
         ++*destroyed_;
@@ -119,6 +150,7 @@ private:
     const bool *hang_;
     double zoom_ = 1.0;
     bool recording_ = false;
+    bool closed_ = false;
     camera::RecordingFinished finished_;
 };
 

@@ -78,6 +78,13 @@ protected:
         return QDir(folder.path() + "/Vidora").entryList({"Video_*.mp4"}, QDir::Files, QDir::Name);
     }
     QString video(const QString &name) const { return folder.path() + "/Vidora/" + name; }
+    // The camera's USB device is pulled out: the plug-in lists it no more and reports it.
+    void unplug()
+    {
+        const channel::Value camera = inserted.front();
+        inserted.clear();
+        native.invokeMethod("usbDeviceRemoved", camera);
+    }
     QStringList notifications() { return overlay.notifications()->texts(); }
     void record()
     {
@@ -298,6 +305,72 @@ TEST_F(HomeRecordingTest, TheSelectedCameraGoingAwayKeepsTheRecordingQuietly)
     EXPECT_EQ(contents(video(videos().front())), preview->recordingBytes);
     EXPECT_TRUE(notifications().isEmpty());
     EXPECT_TRUE(processed.isEmpty());
+}
+
+struct UnplugCase
+{
+    const char *name;
+    bool cameraErrorFirst;
+};
+
+void PrintTo(const UnplugCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
+class UnplugWhileRecording : public HomeRecordingTest, public ::testing::WithParamInterface<UnplugCase>
+{
+};
+
+// A camera pulled out while it records: its recording is kept under its name and
+// nothing is announced, whether the USB removal comes first (the camera is released and
+// finishes its recording as it goes) or the camera reports its failure first, as a real
+// one does, and the removal follows once that recording is kept.
+TEST_P(UnplugWhileRecording, KeepsTheRecordingQuietly)
+{
+    home.onInit(); // follows the selected device
+    selectCamera();
+    // Every notification shown, also one that has faded by the end.
+    QStringList shown;
+    QObject::connect(overlay.notifications(), &QAbstractItemModel::rowsInserted, [&](const QModelIndex &, int first, int) {
+        shown << overlay.notifications()->index(first).data(NotificationModel::TextRole).toString();
+    });
+    record();
+    if (GetParam().cameraErrorFirst) {
+        preview->failCamera("Could not read from resource.");
+        ASSERT_TRUE(spinUntil([&] { return !videos().isEmpty() && !notificationsAtRefresh.empty(); }));
+        EXPECT_FALSE(home.isRecording());
+    }
+    unplug();
+    ASSERT_TRUE(spinUntil([&] { return !home.hasCamera() && !videos().isEmpty() && !notificationsAtRefresh.empty(); }));
+    EXPECT_FALSE(home.isRecording());
+    ASSERT_EQ(videos().size(), 1);
+    EXPECT_EQ(contents(video(videos().front())), preview->recordingBytes);
+    EXPECT_FALSE(QFileInfo::exists(staging));
+    EXPECT_TRUE(processed.isEmpty());
+    // Longer than any wait for the removal: still nothing announced.
+    spinUntil([] { return false; }, 3000);
+    EXPECT_TRUE(shown.isEmpty()) << shown.join(", ").toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Orders, UnplugWhileRecording,
+                         ::testing::Values(UnplugCase{"UsbRemovalFirst", false}, UnplugCase{"CameraErrorFirst", true}),
+                         [](const ::testing::TestParamInfo<UnplugCase> &param) { return std::string(param.param.name); });
+
+// A camera that fails while it records and stays plugged in: the recording is kept and
+// the failure told.
+TEST_F(HomeRecordingTest, ACameraThatFailsAndStaysIsAFailure)
+{
+    home.onInit();
+    selectCamera();
+    record();
+    preview->failCamera("Internal data stream error.");
+    ASSERT_TRUE(spinUntil([&] { return !notifications().isEmpty(); }));
+    EXPECT_EQ(notifications(), QStringList{"LanguageIntl.fail"});
+    EXPECT_FALSE(home.isRecording());
+    EXPECT_TRUE(home.hasCamera());
+    ASSERT_EQ(videos().size(), 1);
+    EXPECT_EQ(contents(video(videos().front())), preview->recordingBytes);
 }
 
 // What an earlier run left in the staging file is the user's video: recovered at start
