@@ -285,8 +285,13 @@ QCoro::Task<std::optional<QString>> DeviceController::restartAndStop(QString tar
 
 QCoro::Task<bool> DeviceController::stopRecording(std::function<void(double)> progress)
 {
+    // The device can be unplugged while the file is finished, and this controller deleted
+    // with it: what the saving needs is taken now, so the recording is still brought to
+    // the record resolution. Only the restarts and the resolution need the controller.
     CameraSession &session = service_.cameraSession();
     const QPointer<DeviceController> self(this);
+    const PostProcessor postProcessor = postProcessor_;
+    const std::function<std::optional<RecordResolution>()> recordReader = recordReader_;
     const std::optional<QString> target = session.recordingPath;
     const QString staging = session.stagingPath();
     const QString folder = target ? QFileInfo(*target).absolutePath() + QLatin1Char('/') : QString();
@@ -316,12 +321,12 @@ QCoro::Task<bool> DeviceController::stopRecording(std::function<void(double)> pr
                 usersRecording = false;
             }
         }
-        const std::optional<RecordResolution> record = self && self->recordReader_ ? self->recordReader_() : std::nullopt;
+        const std::optional<RecordResolution> record = recordReader ? recordReader() : std::nullopt;
         appLog(QStringLiteral("Recording stopped: ") + file.value_or(QStringLiteral("Failed to stop recording")));
         appLog(QStringLiteral("Current record resolution: ") + (record ? textForm(*record) : QStringLiteral("null")));
         if (file && usersRecording) {
-            if (self && self->postProcessor_) {
-                QCoro::Task<> processing = self->postProcessor_(*file, progress);
+            if (postProcessor) {
+                QCoro::Task<> processing = postProcessor(*file, progress);
                 co_await std::move(processing);
             }
             result = QFileInfo::exists(*file);

@@ -66,12 +66,20 @@ public:
         }
         co_return answer;
     }
+    // A stop can be held (`holdStops`) until the test opens `stopGate`, as a camera
+    // finishing its file takes a while; a second stop meanwhile is refused.
     QCoro::Task<camera::RecordingResult> stopRecording() override
     {
         camera::RecordingResult result;
-        if (!recording_) {
-            result.error = camera::CaptureError{QStringLiteral("notRecording"), QStringLiteral("no recording"), {}};
+        if (!recording_ || stopping_) {
+            result.error = stopping_ ? camera::CaptureError{QStringLiteral("stopping"), QStringLiteral("stopping"), {}}
+                                     : camera::CaptureError{QStringLiteral("notRecording"), QStringLiteral("no recording"), {}};
             co_return result;
+        }
+        if (holdStops) {
+            stopping_ = true;
+            co_await qCoro(&stopGate, &Gate::opened);
+            stopping_ = false;
         }
         recording_ = false;
         if (failingStops > 0) {
@@ -84,8 +92,10 @@ public:
         }
         if (camera::RecordingFinished finished = std::move(finished_))
             finished(result);
+        stopAnswered.open();
         co_return result;
     }
+    bool isStopping() const { return stopping_; }
     // The recording ends by itself, the camera streaming on (the disk filled up).
     void interruptRecording(const QString &message)
     {
@@ -124,7 +134,9 @@ public:
     // hears of, as the real camera does.
     QCoro::Task<void> destroy() override
     {
-        if (recording_) {
+        if (stopping_) {
+            co_await qCoro(&stopAnswered, &Gate::opened); // a stop is finishing the file
+        } else if (recording_) {
             QCoro::Task<camera::RecordingResult> stopping = stopRecording();
             co_await std::move(stopping);
         }
@@ -135,6 +147,9 @@ public:
     }
 
     Gate destroyGate;
+    Gate stopGate;
+    Gate stopAnswered;
+    bool holdStops = false;
     // What a photo answers (empty: the camera's error).
     camera::PictureResult picture;
     bool startAnswer = true;
@@ -151,6 +166,7 @@ private:
     double zoom_ = 1.0;
     bool recording_ = false;
     bool closed_ = false;
+    bool stopping_ = false;
     camera::RecordingFinished finished_;
 };
 

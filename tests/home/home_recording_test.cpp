@@ -357,6 +357,32 @@ INSTANTIATE_TEST_SUITE_P(Orders, UnplugWhileRecording,
                          ::testing::Values(UnplugCase{"UsbRemovalFirst", false}, UnplugCase{"CameraErrorFirst", true}),
                          [](const ::testing::TestParamInfo<UnplugCase> &param) { return std::string(param.param.name); });
 
+// The camera is pulled out while its recording is being saved: the stop still brings the
+// file to the record resolution, although the device's controller goes meanwhile.
+TEST_F(HomeRecordingTest, ARecordingSavedWhileItsCameraIsUnpluggedIsStillPostProcessed)
+{
+    home.onInit();
+    selectCamera();
+    record();
+    preview->holdStops = true;
+    bool stopped = false;
+    [](HomeController &h, bool &done) -> QCoro::Task<> {
+        QCoro::Task<> stopping = h.stopRecording();
+        co_await std::move(stopping);
+        done = true;
+    }(home, stopped);
+    ASSERT_TRUE(spinUntil([&] { return preview->isStopping(); }));
+    unplug();
+    // The release waits for the camera to finish the file, as a real one does.
+    ASSERT_TRUE(spinUntil([&] { return manager.devices().empty(); }));
+    preview->stopGate.open();
+    ASSERT_TRUE(spinUntil([&] { return stopped; }));
+    EXPECT_FALSE(manager.hasController(QStringLiteral("7531-257")));
+    ASSERT_EQ(videos().size(), 1);
+    EXPECT_EQ(processed, QStringList{video(videos().front())}) << processed.join(", ").toStdString();
+    EXPECT_EQ(notifications(), QStringList{"LanguageIntl.success"});
+}
+
 // A camera that fails while it records and stays plugged in: the recording is kept and
 // the failure told.
 TEST_F(HomeRecordingTest, ACameraThatFailsAndStaysIsAFailure)
