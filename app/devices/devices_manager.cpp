@@ -320,6 +320,12 @@ QCoro::Task<bool> DeviceController::stopRecording(std::function<void(double)> pr
                 file.reset();
                 usersRecording = false;
             }
+            // The restarts began with an empty staging file: what a restart whose stop
+            // failed left there is its clip, not a recording for the clean-up to recover.
+            if (QFileInfo(staging).size() > 0) {
+                appLog(QStringLiteral("[stopRecording] the clip a restart left in output.mp4 is not kept"));
+                QFile::remove(staging);
+            }
         }
         const std::optional<RecordResolution> record = recordReader ? recordReader() : std::nullopt;
         appLog(QStringLiteral("Recording stopped: ") + file.value_or(QStringLiteral("Failed to stop recording")));

@@ -46,7 +46,8 @@ public:
     }
     // Recording: a started recording writes `recordingBytes` into `stagingFile` at once;
     // a stop answers that file, unless `failingStops` says the next stops give none (a
-    // failed stop leaves the staging file unless `failedStopLosesStaging`).
+    // failed stop leaves the staging file, unless it is one of the first
+    // `failedStopsLosingStaging` failed stops).
     QCoro::Task<camera::StartRecordingResult> startRecording(camera::RecordingOptions,
                                                              camera::RecordingFinished onFinished) override
     {
@@ -84,8 +85,10 @@ public:
         recording_ = false;
         if (failingStops > 0) {
             --failingStops;
-            if (failedStopLosesStaging)
+            if (failedStopsLosingStaging > 0) {
+                --failedStopsLosingStaging;
                 QFile::remove(stagingFile);
+            }
             result.error = camera::CaptureError{QStringLiteral("noFile"), QStringLiteral("no video"), stagingFile};
         } else {
             result.file = camera::CapturedFile{stagingFile, {}};
@@ -156,7 +159,7 @@ public:
     QString stagingFile;
     QByteArray recordingBytes = QByteArrayLiteral("the recorded video");
     int failingStops = 0;
-    bool failedStopLosesStaging = false;
+    int failedStopsLosingStaging = 0;
     int recordingStarts = 0;
 
 private:

@@ -243,23 +243,30 @@ TEST_F(HomeRecordingTest, AStopWithoutAFileKeepsTheStagedRecording)
 struct LostRecordingCase {
     const char *name;
     int failingStops;
+    int losingStaging; // the first failed stops that lose the staging file
     std::vector<int> waits;
     int starts;
     int viewGenerationsRaised;
 };
+
+void PrintTo(const LostRecordingCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
 
 class LostRecording : public HomeRecordingTest, public ::testing::WithParamInterface<LostRecordingCase>
 {
 };
 
 // Nothing to keep: the restarts run; a clip they record is not the user's recording,
-// so it is not kept and the user hears of a failure.
+// so it is not kept, neither from a stop nor from the staging file a restart's failed stop
+// leaves behind, and the user hears of a failure.
 TEST_P(LostRecording, RestartsThenTellsOfTheFailure)
 {
     selectCamera();
     record();
     preview->failingStops = GetParam().failingStops;
-    preview->failedStopLosesStaging = true;
+    preview->failedStopsLosingStaging = GetParam().losingStaging;
     const int generation = session().viewGeneration();
     ::testing::internal::CaptureStdout();
     run(home.stopRecording());
@@ -269,6 +276,7 @@ TEST_P(LostRecording, RestartsThenTellsOfTheFailure)
     EXPECT_EQ(session().viewGeneration() - generation, GetParam().viewGenerationsRaised);
     EXPECT_NE(log.find("[stopRecording] AVAssetWriter failed, retrying once..."), std::string::npos);
     EXPECT_TRUE(videos().isEmpty()) << videos().join(", ").toStdString();
+    EXPECT_FALSE(QFileInfo::exists(staging));
     EXPECT_TRUE(processed.isEmpty());
     EXPECT_EQ(notifications(), QStringList{"LanguageIntl.fail"});
     EXPECT_EQ(overlay.dialogs()->rowCount(), 0);
@@ -276,9 +284,11 @@ TEST_P(LostRecording, RestartsThenTellsOfTheFailure)
 
 INSTANTIATE_TEST_SUITE_P(
     Attempts, LostRecording,
-    ::testing::Values(LostRecordingCase{"RetryRecordsAClip", 1, {300, 2000}, 2, 0},
-                      LostRecordingCase{"ThirdAttemptRecordsAClip", 2, {300, 2000, 1500, 2000}, 3, 1},
-                      LostRecordingCase{"AllThreeFail", 3, {300, 2000, 1500, 2000}, 3, 1}),
+    ::testing::Values(LostRecordingCase{"RetryRecordsAClip", 1, 1, {300, 2000}, 2, 0},
+                      LostRecordingCase{"ThirdAttemptRecordsAClip", 2, 2, {300, 2000, 1500, 2000}, 3, 1},
+                      LostRecordingCase{"AllThreeFail", 3, 3, {300, 2000, 1500, 2000}, 3, 1},
+                      LostRecordingCase{"RetryLeavesItsClipStaged", 2, 1, {300, 2000, 1500, 2000}, 3, 1},
+                      LostRecordingCase{"LastAttemptLeavesItsClipStaged", 3, 1, {300, 2000, 1500, 2000}, 3, 1}),
     [](const ::testing::TestParamInfo<LostRecordingCase> &param) { return std::string(param.param.name); });
 
 TEST_F(HomeRecordingTest, ARecordingThatEndsByItselfIsKeptAndReported)
