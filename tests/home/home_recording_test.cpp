@@ -5,6 +5,7 @@
 #include "event_loop.h"
 #include "one_camera_devices.h"
 
+#include "capture/recording_files.h"
 #include "home/home_controller.h"
 #include "core/overlay_service.h"
 
@@ -407,6 +408,43 @@ TEST_F(HomeRecordingTest, ACameraThatFailsAndStaysIsAFailure)
     EXPECT_TRUE(home.hasCamera());
     ASSERT_EQ(videos().size(), 1);
     EXPECT_EQ(contents(video(videos().front())), preview->recordingBytes);
+}
+
+// The media folder cannot take a recording (here a file stands where the folder was, as
+// a read-only or full folder refuses it): a stop that cannot move the staging file keeps
+// it for recovery, and the next recording never writes over it; once the folder is back,
+// recovery brings both recordings into it.
+TEST_F(HomeRecordingTest, ARecordingKeptForRecoverySurvivesTheNextRecording)
+{
+    selectCamera();
+    const QString media = folder.path() + "/Vidora";
+    ASSERT_TRUE(QDir(media).removeRecursively());
+    {
+        QFile blocker(media);
+        ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    }
+    preview->recordingBytes = "the first recording";
+    record();
+    preview->failingStops = 1; // no file from the stop: the staging file holds the recording
+    ::testing::internal::CaptureStdout();
+    run(home.stopRecording());
+    std::string log = ::testing::internal::GetCapturedStdout();
+    EXPECT_NE(log.find("output.mp4 cannot be moved; it is kept for recovery"), std::string::npos) << log;
+    ASSERT_EQ(contents(staging), "the first recording");
+
+    preview->recordingBytes = "the second recording";
+    record();
+    run(home.stopRecording());
+
+    ASSERT_TRUE(QFile::remove(media));
+    ASSERT_TRUE(QDir().mkpath(media));
+    run(manager.prepareSaveDirectory()); // as at the next start
+    QStringList kept;
+    for (const QString &name : videos())
+        kept << QString::fromUtf8(contents(video(name)));
+    kept.sort();
+    EXPECT_EQ(kept.join(" | ").toStdString(), "the first recording | the second recording");
+    EXPECT_TRUE(capture::stagedRecordings(staging).isEmpty()) << capture::stagedRecordings(staging).join(", ").toStdString();
 }
 
 // What an earlier run left in the staging file is the user's video: recovered at start
