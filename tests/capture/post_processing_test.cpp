@@ -634,8 +634,8 @@ TEST(FfmpegCandidates, BesideTheApplicationThenHomebrewThenLocalThenPath)
     qputenv("PATH", QFile::encodeName(without.path()));
     const QStringList none = defaultFfmpegCandidates();
     qputenv("PATH", path);
-    EXPECT_EQ(found, fixed + QStringList{withFfmpeg.filePath(QStringLiteral("ffmpeg"))});
-    EXPECT_EQ(none, fixed);
+    EXPECT_EQ(found, fixed + QStringList{withFfmpeg.filePath(QStringLiteral("ffmpeg"))}) << found.join(u' ').toStdString();
+    EXPECT_EQ(none, fixed) << none.join(u' ').toStdString();
 }
 
 TEST_F(PostProcessing, WithoutFfmpegTheStepIsSkippedAndEndsAtOne)
