@@ -392,8 +392,11 @@ QCoro::Task<> CameraSession::keepInterruptedRecording(camera::RecordingResult re
         if (onError)
             onError(QStringLiteral("Failed to save recorded video"));
     }
+    const RecordingEnd end = result.file                                                        ? RecordingEnd::cameraClosed
+                             : result.error && result.error->code == QLatin1String("cameraError") ? RecordingEnd::cameraFailed
+                                                                                                 : RecordingEnd::writeFailed;
     if (self)
-        Q_EMIT self->recordingInterrupted(reason, saved.value_or(QString()));
+        Q_EMIT self->recordingInterrupted(reason, saved.value_or(QString()), end);
 }
 
 QCoro::Task<std::optional<QString>> CameraSession::stopRecording()

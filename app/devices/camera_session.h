@@ -22,6 +22,13 @@ namespace vidora {
 enum class DeviceStatus { disconnected, connecting, connected };
 QString textForm(DeviceStatus status);
 
+// Why a recording ended without a stop.
+enum class RecordingEnd {
+    cameraClosed, // the camera was released (its device closed or unplugged)
+    cameraFailed, // the camera stopped with an error (as a camera pulled out does)
+    writeFailed,  // the file could not be written (a full disk); the camera streams on
+};
+
 // The connection state shown to the user.
 class CameraState
 {
@@ -138,10 +145,11 @@ Q_SIGNALS:
     void viewGenerationChanged();
     void pictureResolutionChanged();
     void cameraResolutionChanged();
-    // A recording ended without a stop: the camera failed, was closed or could not write.
-    // `reason` is empty when it ended cleanly (the camera was closed); `savedFile` is
-    // what was kept of it in the target folder, empty when nothing could be kept.
-    void recordingInterrupted(const QString &reason, const QString &savedFile);
+    // A recording ended without a stop: the camera failed, was closed or could not write
+    // (`end` says which). `reason` is empty when it ended cleanly (the camera was
+    // closed); `savedFile` is what was kept of it in the target folder, empty when
+    // nothing could be kept.
+    void recordingInterrupted(const QString &reason, const QString &savedFile, vidora::RecordingEnd end);
 
 private:
     QCoro::Task<std::optional<QString>> convert(const UsbDevice &device);

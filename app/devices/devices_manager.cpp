@@ -166,23 +166,49 @@ QString sizeText(QSize size)
     return QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
 }
 
-// What was left of an interrupted recording goes to the media folder; an empty staging
-// file is deleted. Runs on the thread pool (a move across disks copies); the outcome is
-// logged: a recovery always, a deletion with `deletedLine` (when given), a failure after
-// `failedPrefix`.
-QCoro::Task<capture::StagingOutcome> cleanUpStaging(QString staging, QString folder, QString deletedLine,
-                                                    QString failedPrefix)
+// Whether the camera may write the staging file after the clean-up.
+enum class BeforeRecording { no, yes };
+
+// What was left of interrupted recordings (the staging file and the files set aside from
+// it) goes to the media folder; an empty staging file is deleted. Before a recording, a
+// staging file that still holds video is set aside, so the camera never writes over it.
+// Runs on the thread pool (a move across disks copies); each outcome is logged: a
+// recovery always, a deletion with `deletedLine` (when given), a failure after
+// `failedPrefix`. Answers the outcomes, the last one the staging file's set-aside (when
+// it was tried).
+QCoro::Task<QList<capture::StagingOutcome>> cleanUpStaging(QString staging, QString folder, QString deletedLine,
+                                                           QString failedPrefix,
+                                                           BeforeRecording before = BeforeRecording::no)
 {
-    QFuture<capture::StagingOutcome> cleaning =
-        QtConcurrent::run([staging, folder] { return capture::recoverStagingFile(staging, folder); });
-    const capture::StagingOutcome outcome = co_await cleaning;
-    if (outcome.kind == capture::StagingOutcome::recovered)
-        appLog(QStringLiteral("Recovered an interrupted recording from output.mp4: ") + outcome.path);
-    else if (outcome.kind == capture::StagingOutcome::deleted && !deletedLine.isEmpty())
-        appLog(deletedLine);
-    else if (outcome.kind == capture::StagingOutcome::failed)
-        appLog(failedPrefix + outcome.error);
-    co_return outcome;
+    QFuture<QList<capture::StagingOutcome>> cleaning = QtConcurrent::run([staging, folder, before] {
+        QList<capture::StagingOutcome> outcomes = capture::recoverStagedRecordings(staging, folder);
+        if (before == BeforeRecording::yes && QFileInfo(staging).size() > 0) {
+            capture::StagingOutcome aside;
+            try {
+                aside.path = capture::setAsideStagingFile(staging);
+                aside.kind = capture::StagingOutcome::setAside;
+            } catch (const std::exception &e) {
+                aside.kind = capture::StagingOutcome::failed;
+                aside.error = QString::fromUtf8(e.what());
+            }
+            outcomes << aside;
+        }
+        return outcomes;
+    });
+    const QList<capture::StagingOutcome> outcomes = co_await cleaning;
+    for (const capture::StagingOutcome &outcome : outcomes) {
+        if (outcome.kind == capture::StagingOutcome::recovered)
+            appLog(QStringLiteral("Recovered an interrupted recording from output.mp4: ") + outcome.path);
+        else if (outcome.kind == capture::StagingOutcome::deleted && !deletedLine.isEmpty())
+            appLog(deletedLine);
+        else if (outcome.kind == capture::StagingOutcome::setAside)
+            appLog(QStringLiteral("output.mp4 holds a recording that cannot be recovered now; set aside for the next "
+                                  "recovery as ") +
+                   outcome.path);
+        else if (outcome.kind == capture::StagingOutcome::failed)
+            appLog(failedPrefix + outcome.error);
+    }
+    co_return outcomes;
 }
 
 } // namespace
@@ -194,15 +220,24 @@ QCoro::Task<bool> DeviceController::startRecording(QString path)
     try {
         const QString staging = session.stagingPath();
         appLog(QStringLiteral("Checking for stale output.mp4 at: ") + staging);
-        QCoro::Task<capture::StagingOutcome> cleaning =
+        QCoro::Task<QList<capture::StagingOutcome>> cleaning =
             cleanUpStaging(staging, QFileInfo(path).absolutePath() + QLatin1Char('/'),
                            QStringLiteral("Cleaned up stale output.mp4 before recording"),
-                           QStringLiteral("Warning: could not clean up output.mp4: "));
-        const capture::StagingOutcome stale = co_await std::move(cleaning);
-        if (stale.kind == capture::StagingOutcome::recovered && self)
-            Q_EMIT self->mediaAdded(stale.path);
+                           QStringLiteral("Warning: could not clean up output.mp4: "), BeforeRecording::yes);
+        const QList<capture::StagingOutcome> stale = co_await std::move(cleaning);
+        for (const capture::StagingOutcome &outcome : stale) {
+            if (outcome.kind == capture::StagingOutcome::recovered && self)
+                Q_EMIT self->mediaAdded(outcome.path);
+        }
         if (!self)
             co_return false;
+        // The camera would write over it: a recording that can be neither recovered nor
+        // set aside keeps the staging file, and no new recording starts.
+        if (QFileInfo(staging).size() > 0) {
+            appLog(QStringLiteral("[startRecording] output.mp4 holds an earlier recording that can be neither recovered "
+                                  "nor set aside; the recording does not start"));
+            co_return false;
+        }
         resolutionBeforeRecording_ = session.cameraResolution();
         appLog(QStringLiteral("[startRecording] macOS: skipping resolution switch (handled by post-processing: compress + crop)"));
         const QSize size = cameraResolutionSize(session.cameraResolution());
@@ -285,8 +320,13 @@ QCoro::Task<std::optional<QString>> DeviceController::restartAndStop(QString tar
 
 QCoro::Task<bool> DeviceController::stopRecording(std::function<void(double)> progress)
 {
+    // The device can be unplugged while the file is finished, and this controller deleted
+    // with it: what the saving needs is taken now, so the recording is still brought to
+    // the record resolution. Only the restarts and the resolution need the controller.
     CameraSession &session = service_.cameraSession();
     const QPointer<DeviceController> self(this);
+    const PostProcessor postProcessor = postProcessor_;
+    const std::function<std::optional<RecordResolution>()> recordReader = recordReader_;
     const std::optional<QString> target = session.recordingPath;
     const QString staging = session.stagingPath();
     const QString folder = target ? QFileInfo(*target).absolutePath() + QLatin1Char('/') : QString();
@@ -315,13 +355,19 @@ QCoro::Task<bool> DeviceController::stopRecording(std::function<void(double)> pr
                 file.reset();
                 usersRecording = false;
             }
+            // The restarts began with an empty staging file: what a restart whose stop
+            // failed left there is its clip, not a recording for the clean-up to recover.
+            if (QFileInfo(staging).size() > 0) {
+                appLog(QStringLiteral("[stopRecording] the clip a restart left in output.mp4 is not kept"));
+                QFile::remove(staging);
+            }
         }
-        const std::optional<RecordResolution> record = self && self->recordReader_ ? self->recordReader_() : std::nullopt;
+        const std::optional<RecordResolution> record = recordReader ? recordReader() : std::nullopt;
         appLog(QStringLiteral("Recording stopped: ") + file.value_or(QStringLiteral("Failed to stop recording")));
         appLog(QStringLiteral("Current record resolution: ") + (record ? textForm(*record) : QStringLiteral("null")));
         if (file && usersRecording) {
-            if (self && self->postProcessor_) {
-                QCoro::Task<> processing = self->postProcessor_(*file, progress);
+            if (postProcessor) {
+                QCoro::Task<> processing = postProcessor(*file, progress);
                 co_await std::move(processing);
             }
             result = QFileInfo::exists(*file);
@@ -334,7 +380,7 @@ QCoro::Task<bool> DeviceController::stopRecording(std::function<void(double)> pr
         co_await self->restoreResolution();
     // Nothing is deleted that holds video: a non-empty staging file is kept as a
     // recovered recording.
-    QCoro::Task<capture::StagingOutcome> cleaning =
+    QCoro::Task<QList<capture::StagingOutcome>> cleaning =
         cleanUpStaging(staging, folder, QStringLiteral("Cleaned up output.mp4 after recording"),
                        QStringLiteral("Warning: could not clean up output.mp4: "));
     co_await std::move(cleaning);
@@ -616,7 +662,7 @@ QCoro::Task<> DevicesManager::prepareSaveDirectory()
     // A recording cut off by a crash, a kill or a power cut left its video in the
     // staging file: it joins the media folder before the album is read.
     const QPointer<DevicesManager> self(this);
-    QCoro::Task<capture::StagingOutcome> recovering = cleanUpStaging(
+    QCoro::Task<QList<capture::StagingOutcome>> recovering = cleanUpStaging(
         cameraSession().stagingPath(), folder, QString(), QStringLiteral("Warning: could not recover output.mp4: "));
     co_await std::move(recovering);
     if (self)

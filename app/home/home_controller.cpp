@@ -581,6 +581,11 @@ QCoro::Task<> HomeController::stopRecording()
 
 void HomeController::selectedDeviceVanished(const QString &cameraId)
 {
+    if (cameraFailureTimer_ && cameraFailureTimer_->isActive()) {
+        // The camera's failure was its removal: its recording is kept, nothing is told.
+        cameraFailureTimer_->stop();
+        appLog(QStringLiteral("The camera was unplugged during the recording; what it recorded is kept"));
+    }
     if (!isRecording_)
         return;
     setRecording(false);
@@ -605,7 +610,7 @@ void HomeController::selectedDeviceVanished(const QString &cameraId)
     }(guard));
 }
 
-void HomeController::onRecordingInterrupted(const QString &reason, const QString &savedFile)
+void HomeController::onRecordingInterrupted(const QString &reason, const QString &savedFile, RecordingEnd end)
 {
     DevicesManager *manager = devicesManager();
     if (isRecording_ && !stopping_) {
@@ -614,7 +619,21 @@ void HomeController::onRecordingInterrupted(const QString &reason, const QString
         appLog(QStringLiteral("Recording interrupted: ") +
                (reason.isEmpty() ? QStringLiteral("the camera was closed") : reason) +
                (savedFile.isEmpty() ? QStringLiteral("; nothing could be kept") : QStringLiteral("; kept ") + savedFile));
-        showFailure(translate(LanguageIntl::fail));
+        if (end == RecordingEnd::writeFailed) {
+            showFailure(translate(LanguageIntl::fail));
+        } else {
+            // The camera went with the recording. A camera pulled out reports its failure
+            // (or is closed) before its USB removal reaches the selection, and that removal
+            // ends the recording quietly: the failure is told only when the device is still
+            // selected a moment later.
+            if (!cameraFailureTimer_) {
+                cameraFailureTimer_ = std::make_unique<QTimer>();
+                cameraFailureTimer_->setSingleShot(true);
+                connect(cameraFailureTimer_.get(), &QTimer::timeout, this,
+                        [this] { showFailure(translate(LanguageIntl::fail)); });
+            }
+            cameraFailureTimer_->start(kCameraGoneWaitMs);
+        }
     }
     disconnect(interruptedWatch_);
     if (!savedFile.isEmpty() && manager)

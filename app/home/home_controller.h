@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/navigator.h"
+#include "devices/camera_session.h"
 #include "devices/devices_manager.h"
 
 #include <QObject>
@@ -48,6 +49,9 @@ public:
     static constexpr int kMaxRecordSeconds = 900;
     // A recording is not started with less free space than this for it.
     static constexpr qint64 kMinFreeBytes = 100LL * 1024 * 1024;
+    // How long a camera's failure during a recording waits for the device's USB removal
+    // before it is told: a camera pulled out reports its failure first.
+    static constexpr int kCameraGoneWaitMs = 2000;
 
     // Zoom steps: the factor sent to the camera for zoom levels 1, 2 and 3.
     static constexpr double kZoomFactors[3] = {1.0, 1.34, 2.0};
@@ -154,7 +158,7 @@ private:
     void stopRecordTimer();
     void onRecordTick();
     void watchRecording(DevicesManager *manager);
-    void onRecordingInterrupted(const QString &reason, const QString &savedFile);
+    void onRecordingInterrupted(const QString &reason, const QString &savedFile, RecordingEnd end);
 
     int delayOption_ = 0;
     int delayRemaining_ = 0;
@@ -168,6 +172,8 @@ private:
     int recordTickMs_ = kRecordTickMs;
     bool stopping_ = false;
     QMetaObject::Connection interruptedWatch_;
+    // Runs while a camera failure waits for the device's removal (kCameraGoneWaitMs).
+    std::unique_ptr<QTimer> cameraFailureTimer_;
     QPointer<DevicesManager> manager_;
 
     QPointer<Navigator> navigator_;

@@ -110,8 +110,12 @@ std::optional<int> VirtualCameras::numberOf(const QString &identifier)
 
 int VirtualCameras::testPattern(int number)
 {
-    // smpte, ball, pinwheel, colors, circular: the ball moves by itself, the others scroll.
-    static constexpr std::array<int, 5> kPatterns{0, 18, 21, 24, 11};
+    // smpte, ball, gamut, colors, checkers-8: the ball moves by itself, the others scroll.
+    // Each is drawn on the source's one streaming thread and must take well under a frame
+    // period at every size, or the camera delivers less than its 30 fps: these cost at
+    // most about 11 ms a frame at 1920 x 1080 on a 2-core machine, where the pinwheel and
+    // circular patterns took 25 ms at 1080 x 1080 and up to 64 ms at 1920 x 1080.
+    static constexpr std::array<int, 5> kPatterns{0, 18, 15, 24, 10};
     return kPatterns[std::size_t(number - 1) % kPatterns.size()];
 }
 

@@ -104,6 +104,36 @@ QVideoFrame copyToVideoFrame(GstSample *sample)
     return frame;
 }
 
+// Streaming thread: the file starts at time zero with the first frame that reaches the
+// branch, whatever the clock says. A source that keeps its rate stamps its frames with
+// the clock's time, but one that falls behind (a camera that cannot keep up, a picture
+// that is slow to draw) stamps them earlier and earlier: an offset taken from the clock
+// when the recording starts would put its first frames before zero, and the muxer drops
+// them. The offset goes on the tee's pad while the first frame waits in a blocking
+// probe, which runs before the pad sends its pending events again: the segment with the
+// offset reaches the branch ahead of that frame.
+void startAtFirstFrame(GstPad *teePad)
+{
+    gst_pad_add_probe(
+        teePad, GstPadProbeType(GST_PAD_PROBE_TYPE_BUFFER | GST_PAD_PROBE_TYPE_BLOCK),
+        [](GstPad *pad, GstPadProbeInfo *info, gpointer) {
+            // Frames pushed before the branch is linked go nowhere; the first linked one counts.
+            if (!gst_pad_is_linked(pad))
+                return GST_PAD_PROBE_PASS;
+            GstBuffer *buffer = GST_PAD_PROBE_INFO_BUFFER(info);
+            const RefPtr<GstEvent> segmentEvent = adopt(gst_pad_get_sticky_event(pad, GST_EVENT_SEGMENT, 0));
+            if (buffer && GST_BUFFER_PTS_IS_VALID(buffer) && segmentEvent) {
+                const GstSegment *segment = nullptr;
+                gst_event_parse_segment(segmentEvent.get(), &segment);
+                const guint64 running = gst_segment_to_running_time(segment, GST_FORMAT_TIME, GST_BUFFER_PTS(buffer));
+                if (GST_CLOCK_TIME_IS_VALID(running))
+                    gst_pad_set_offset(pad, -gint64(running));
+            }
+            return GST_PAD_PROBE_REMOVE;
+        },
+        nullptr, nullptr);
+}
+
 RecordingResult recordingError(const QString &code, const QString &message)
 {
     RecordingResult result;
@@ -505,13 +535,11 @@ QCoro::Task<StartRecordingResult> GstCameraController::startRecording(RecordingO
         for (GstElement *e : {rec.sink.get(), rec.muxer.get(), rec.parser.get(), rec.encoder.get(), rec.queue.get()})
             gst_element_sync_state_with_parent(e);
 
-        // The file starts at time zero: offset the branch by the running time so far.
-        if (const ClockPtr clock = adopt(gst_element_get_clock(pipeline_.get()))) {
-            const GstClockTime running = gst_clock_get_time(clock.get()) - gst_element_get_base_time(pipeline_.get());
-            gst_pad_set_offset(queueSink.get(), -gint64(running));
-        }
         rec.teePad = adopt(gst_element_request_pad_simple(tee_.get(), "src_%u"));
-        if (!rec.teePad || gst_pad_link(rec.teePad.get(), queueSink.get()) != GST_PAD_LINK_OK)
+        if (!rec.teePad)
+            throw std::runtime_error("recording branch cannot be attached");
+        startAtFirstFrame(rec.teePad.get());
+        if (gst_pad_link(rec.teePad.get(), queueSink.get()) != GST_PAD_LINK_OK)
             throw std::runtime_error("recording branch cannot be attached");
         {
             QMutexLocker lock(&recordingPadMutex_);
