@@ -15,6 +15,8 @@
 #include <QVideoFrame>
 #include <QVideoSink>
 
+#include <qcoro/qcorotask.h>
+
 #include <gtest/gtest.h>
 
 using namespace vidora::camera;
@@ -62,10 +64,54 @@ TEST(CameraPreviewView, LoadsThenShowsFramesOfTheCamera)
     CameraBackend::install(nullptr);
 }
 
-// The home screen's arrangement: one preview per view generation of the session, opened
-// at the session's preset and reporting its first frame to the session. A new camera
-// resolution switches the running camera: a new preview opens it at the new preset and
-// the session hears the size it now delivers.
+// Another program holds the camera: the loading area says so (both texts), in place
+// of the plain grey area; once it lets go, the preview shows frames by itself.
+TEST(CameraPreviewView, SaysTheCameraIsInUseUntilItIsFree)
+{
+    CameraBackend::install(createGStreamerCameraBackend());
+    VirtualCameras::setCount(1);
+    ASSERT_TRUE(VirtualCameras::holdByOtherProgram(1));
+    QQuickWindow window;
+    window.resize(640, 480);
+    QQmlEngine engine;
+    engine.addImportPath(QStringLiteral("qrc:/"));
+    QQmlComponent component(&engine);
+    component.setData(QStringLiteral("import QtQuick\nimport Vidora\nCameraPreview { width: 640; height: 480; "
+                                     "deviceId: \"%1\" }")
+                          .arg(VirtualCameras::identity(1).identifier)
+                          .toUtf8(),
+                      QUrl(QStringLiteral("qrc:/test/BusyPreviewHost.qml")));
+    std::unique_ptr<QQuickItem> preview(qobject_cast<QQuickItem *>(component.create()));
+    ASSERT_TRUE(preview) << component.errorString().toStdString();
+    preview->setParentItem(window.contentItem());
+    window.show();
+
+    auto *busy = preview->findChild<QQuickItem *>(QStringLiteral("cameraBusy"));
+    auto *text = preview->findChild<QQuickItem *>(QStringLiteral("cameraBusyText"));
+    auto *hint = preview->findChild<QQuickItem *>(QStringLiteral("cameraBusyHint"));
+    auto *output = preview->findChild<QQuickItem *>(QStringLiteral("cameraVideoOutput"));
+    ASSERT_TRUE(busy && text && hint && output);
+    EXPECT_FALSE(busy->isVisible());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return preview->property("busy").toBool(); }, 20000));
+    EXPECT_TRUE(busy->isVisible());
+    // No catalogue is loaded here: the texts are their keys.
+    EXPECT_EQ(text->property("text").toString(), QStringLiteral("LanguageIntl.cameraInUse"));
+    EXPECT_EQ(hint->property("text").toString(), QStringLiteral("LanguageIntl.previewStartsWhenFree"));
+    EXPECT_FALSE(output->isVisible());
+    EXPECT_FALSE(preview->property("errorText").toString().isEmpty());
+
+    VirtualCameras::releaseByOtherProgram(1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return preview->property("initialised").toBool(); }, 20000));
+    EXPECT_FALSE(busy->isVisible());
+    EXPECT_TRUE(output->isVisible());
+    preview.reset();
+    CameraBackend::install(nullptr);
+}
+
+// The home screen's arrangement: the preview asks the session's camera owner for the
+// camera at the session's preset, and the session follows what the owner opens. A new
+// camera resolution switches the running camera: the owner opens it again at the new
+// preset (after closing it) and the session hears the size it now delivers.
 TEST(CameraPreviewView, ASwitchOfResolutionReopensTheRunningCameraAtTheNewPreset)
 {
     CameraBackend::install(createGStreamerCameraBackend());
@@ -83,15 +129,13 @@ Item {
     property var session
     property string cameraId
     Repeater {
-        model: session ? [session.viewGeneration] : []
+        model: session ? 1 : 0
         delegate: CameraPreview {
             width: 640; height: 480
+            owner: session.cameraOwner
             deviceId: cameraId
             pictureResolution: session.pictureResolution
             active: true
-            onCameraInitialised: function(controller, nativeSize) {
-                session.previewInitialised(deviceId, controller, nativeSize)
-            }
         }
     }
 })"),
@@ -123,6 +167,7 @@ Item {
     EXPECT_EQ(QSize(session.nativeWidth(), session.nativeHeight()), QSize(1920, 1080));
 
     host.reset();
+    QCoro::waitFor(session.releaseCamera(QStringLiteral("none")));
     CameraBackend::install(nullptr);
 }
 
