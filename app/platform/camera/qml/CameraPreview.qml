@@ -40,7 +40,8 @@ Item {
         color: root.loadingColor
         visible: !camera.initialised
 
-        // In place of the plain area while another program holds the camera.
+        // In place of the plain area while another program holds the camera; screen
+        // readers hear it too.
         Column {
             objectName: "cameraBusy"
             anchors.centerIn: parent
@@ -54,6 +55,8 @@ Item {
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.Wrap
                 text: qsTrId("LanguageIntl.cameraInUse")
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
                 color: root.textColor
                 font.pixelSize: Math.max(12, root.height * 0.05)
                 font.bold: true
@@ -64,6 +67,8 @@ Item {
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.Wrap
                 text: qsTrId("LanguageIntl.previewStartsWhenFree")
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
                 color: root.textColor
                 opacity: 0.7
                 font.pixelSize: Math.max(11, root.height * 0.035)
