@@ -18,17 +18,6 @@ namespace {
 // must not hold the caller forever).
 constexpr auto kSettleWait = std::chrono::seconds(15);
 
-QString describe(const std::exception_ptr &error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception &e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("unknown error");
-    }
-}
-
 } // namespace
 
 QString textForm(CameraOwner::State state)
@@ -270,8 +259,10 @@ QCoro::Task<> CameraOwner::closeOpen()
     const QPointer<CameraController> closing(camera);
     try {
         co_await camera->destroy();
+    } catch (const std::exception &e) {
+        appLog(QStringLiteral("[Camera] closing the camera failed: ") + QString::fromUtf8(e.what()), true);
     } catch (...) {
-        appLog(QStringLiteral("[Camera] closing the camera failed: ") + describe(std::current_exception()), true);
+        appLog(QStringLiteral("[Camera] closing the camera failed"), true);
     }
     // `this` may be gone by now: only the camera is touched.
     if (closing)
@@ -355,10 +346,10 @@ QCoro::Task<> CameraOwner::run()
             report(*failedFor, *failure);
             break;
         }
+    } catch (const std::exception &e) {
+        appLog(QStringLiteral("[Camera] the camera could not be opened or closed: ") + QString::fromUtf8(e.what()), true);
     } catch (...) {
-        appLog(QStringLiteral("[Camera] the camera could not be opened or closed: ") +
-                   describe(std::current_exception()),
-               true);
+        appLog(QStringLiteral("[Camera] the camera could not be opened or closed"), true);
     }
     if (!self)
         co_return;

@@ -32,6 +32,7 @@ void CameraView::setOwner(CameraOwner *owner)
         watched_ = nullptr;
     }
     owner_ = owner;
+    ownerGiven_ = owner != nullptr;
     if (owner_)
         ownOwner_.reset();
     Q_EMIT ownerChanged();
@@ -90,7 +91,8 @@ void CameraView::scheduleAsk()
 
 CameraOwner *CameraView::servingOwner()
 {
-    if (owner_)
+    // An owner that was given and is gone (its session ended first) serves nobody.
+    if (ownerGiven_)
         return owner_;
     if (!ownOwner_) {
         ownOwner_ = std::make_unique<CameraOwner>();
@@ -102,6 +104,10 @@ CameraOwner *CameraView::servingOwner()
 void CameraView::ask()
 {
     CameraOwner *owner = servingOwner();
+    if (!owner) {
+        refresh();
+        return;
+    }
     if (watched_ != owner) {
         if (watched_) {
             disconnect(watched_, nullptr, this, nullptr);

@@ -91,6 +91,7 @@ private:
 
     CameraBackend *backend_ = nullptr;
     QPointer<CameraOwner> owner_;
+    bool ownerGiven_ = false;
     // The owner of a view that was given none.
     std::unique_ptr<CameraOwner> ownOwner_;
     // The owner this view has asked (and follows).

@@ -24,47 +24,11 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import vidora_e2e as e2e  # noqa: E402
 
 
-def device_id(number):
-    # The virtual USB camera: vendor 0x1209, product 0x5643, location 0xFE000000 | n << 20.
-    return "%d-%d-%d" % (0x1209, 0x5643, 0xFE000000 | (number << 20))
-
-
-def capture_id(number):
-    # The capture device of simulated camera n (location, vendor and product, "vcamN").
-    return "0x%08X%04X%04X/vcam%d" % (0xFE000000 | (number << 20), 0x1209, 0x5643, number)
-
-
-def frames_advance(session, expected):
-    start = int(session.wait_status(expected)["frames"])
-    return session.wait_status(expected, "the preview's frames to advance past %d with %s" % (start + 5, expected),
-                               condition=lambda s: int(s["frames"]) > start + 5)
-
-
 def log_text(session):
     path = session.log_path()
     e2e.check(path, "a log file")
     with open(path, encoding="utf-8", errors="replace") as f:
         return f.read()
-
-
-def buttons(session):
-    return [c.name for c in session.controls("push button")]
-
-
-def open_pop(session, name):
-    """Presses a control and answers the names of the buttons the pop-up added, once
-    they read the same twice running."""
-    before = set(buttons(session))
-    session.press(name, prefix=True)
-    last = []
-
-    def settled():
-        nonlocal last
-        rows, previous = [b for b in buttons(session) if b not in before], last
-        last = rows
-        return rows if rows and rows == previous else None
-    return e2e.wait_until(settled, "the pop-up of %r to open with rows" % name,
-                          describe=lambda: "buttons: %s" % buttons(session))
 
 
 def shows_busy(session, report, label):
@@ -82,7 +46,7 @@ def shows_busy(session, report, label):
 
 def english_run(make, report):
     with make(args=["--virtual-cameras", "2"], language="en") as session:
-        first = frames_advance(session, {"selected": device_id(1), "streaming": "1", "preview": "streaming"})
+        first = session.frames_advance({"selected": e2e.virtual_device_id(1), "streaming": "1", "preview": "streaming"})
         report.append("start: camera %s streaming, %s frames" % (first["camera"], first["frames"]))
 
         # A hold of the camera the application streams from is refused, as the kernel
@@ -95,26 +59,26 @@ def english_run(make, report):
             report.append("hold 1 while open: %s" % refused.found)
 
         e2e.check(session.command("hold", "2") == "held 2", "camera 2 held by the other program")
-        rows = open_pop(session, "Camera: ")
+        rows = session.open_pop("Camera: ")
         session.press(rows[1])
-        session.wait_status({"selected": device_id(2)})
+        session.wait_status({"selected": e2e.virtual_device_id(2)})
         shows_busy(session, report, "busy_en")
-        in_use_line = "[Camera] %s is in use by another program" % capture_id(2)
+        in_use_line = "[Camera] %s is in use by another program" % e2e.virtual_capture_id(2)
         e2e.wait_until(lambda: in_use_line in log_text(session), "the log line %r" % in_use_line)
 
         e2e.check(session.command("release", "2") == "released 2", "camera 2 released by the other program")
-        second = frames_advance(session, {"selected": device_id(2), "streaming": "1", "preview": "streaming"})
+        second = session.frames_advance({"selected": e2e.virtual_device_id(2), "streaming": "1", "preview": "streaming"})
         session.wait_gone(session.text("LanguageIntl.cameraInUse"), role=None)
         log = log_text(session)
         e2e.check(log.count(in_use_line) == 1, "the busy line logged once", "%d times" % log.count(in_use_line))
-        e2e.check("[Camera] %s is free again" % capture_id(2) in log, "the log to say camera 2 is free again")
+        e2e.check("[Camera] %s is free again" % e2e.virtual_capture_id(2) in log, "the log to say camera 2 is free again")
         report.append("released: camera %s streaming by itself, %s frames" % (second["camera"], second["frames"]))
         session.screenshot("released_en")
 
 
 def chinese_run(make, report):
     with make(args=["--virtual-cameras", "1"], language="zh") as session:
-        frames_advance(session, {"selected": device_id(1), "streaming": "1"})
+        session.frames_advance({"selected": e2e.virtual_device_id(1), "streaming": "1"})
         # Away in the album, the home preview lets the camera go; the other program takes it.
         session.press(session.text("LanguageIntl.album"))
         session.wait_status({"preview": "closed"}, condition=lambda s: s.get("streaming") != "1")
@@ -122,7 +86,7 @@ def chinese_run(make, report):
         session.press("Back")
         shows_busy(session, report, "busy_zh")
         e2e.check(session.command("release", "1") == "released 1", "camera 1 released by the other program")
-        back = frames_advance(session, {"selected": device_id(1), "streaming": "1", "preview": "streaming"})
+        back = session.frames_advance({"selected": e2e.virtual_device_id(1), "streaming": "1", "preview": "streaming"})
         session.wait_gone(session.text("LanguageIntl.cameraInUse"), role=None)
         report.append("zh: released, camera %s streaming, %s frames" % (back["camera"], back["frames"]))
 
