@@ -1,7 +1,9 @@
 // Measures the camera pipeline with a virtual 1920 x 1080 @ 30 camera: time from opening
 // to the first preview frame, the process's CPU share while previewing, and while
 // previewing and recording, with the frames the recording dropped.
-//   bench_camera [seconds per phase, default 10]
+//   bench_camera [--uvc] [seconds per phase, default 10]
+// --uvc: the first V4L2 camera instead (an emulated UVC webcam under uvc-emulator, see
+// uvc_measure.sh), opened at 1920 x 1080; VIDORA_MJPEG_DECODER picks its MJPEG decoder.
 // Frames go to a QVideoSink that nothing draws, so the figures are the pipeline's own.
 
 #include "platform/camera/camera_backend.h"
@@ -61,16 +63,26 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    const int seconds = argc > 1 ? std::max(1, atoi(argv[1])) : 10;
+    const bool uvc = argc > 1 && QByteArray(argv[1]) == "--uvc";
+    const int seconds = argc > (uvc ? 2 : 1) ? std::max(1, atoi(argv[uvc ? 2 : 1])) : 10;
     const long cores = sysconf(_SC_NPROCESSORS_ONLN);
 
-    VirtualCameras::setCount(1);
+    VirtualCameras::setCount(uvc ? 0 : 1);
     auto backend = createGStreamerCameraBackend();
     QVideoSink sink;
+    QString identifier = VirtualCameras::identity(1).identifier;
+    if (uvc) {
+        const QList<CaptureDeviceInfo> devices = backend->listVideoDevices();
+        if (devices.isEmpty()) {
+            std::fprintf(stderr, "no V4L2 camera (run under uvc-emulator)\n");
+            return 1;
+        }
+        identifier = devices.front().identifier;
+    }
 
     QElapsedTimer opening;
     opening.start();
-    auto camera = backend->open(VirtualCameras::identity(1).identifier, PictureResolution::VeryHigh);
+    auto camera = backend->open(identifier, PictureResolution::VeryHigh);
     if (!camera) {
         std::fprintf(stderr, "camera did not open\n");
         return 1;
@@ -98,8 +110,12 @@ int main(int argc, char **argv)
     const RecordingResult stopped = QCoro::waitFor(camera->stopRecording());
     QCoro::waitFor(camera->destroy());
 
-    std::printf("camera: virtual %dx%d %s @ %g fps, %ld cores\n", mode.width, mode.height,
-                qPrintable(mode.pixelFormat), mode.frameRate, cores);
+    std::printf("camera: %s %dx%d %s @ %g fps%s, %ld cores\n", qPrintable(identifier), mode.width, mode.height,
+                qPrintable(mode.pixelFormat), mode.frameRate,
+                mode.isCompressed() ? qPrintable(QStringLiteral(" (decoded by %1)").arg(
+                                          qEnvironmentVariable("VIDORA_MJPEG_DECODER", QStringLiteral("default"))))
+                                    : "",
+                cores);
     std::printf("open to first preview frame: %.1f ms\n", firstFrameMs);
     std::printf("previewing: CPU %.1f %% of one core (%.1f %% of the machine), %.1f preview frames/s\n",
                 preview.cpuPercentOfOneCore, preview.cpuPercentOfOneCore / double(cores),

@@ -3,6 +3,7 @@
 // loads the main window and starts the application logic.
 
 #include "camera_listing.h"
+#include "display_check.h"
 #include "desktop_integration.h"
 #include "exit_signals.h"
 #include "virtual_camera_control.h"
@@ -36,6 +37,7 @@
 #include <QtQml/qqmlextensionplugin.h>
 
 #include <cstdio>
+#include <optional>
 
 Q_IMPORT_QML_PLUGIN(VidoraPlugin)
 
@@ -70,11 +72,19 @@ int main(int argc, char *argv[])
         return vidora::runVirtualCameraCommand(*command);
     }
 
+    // Without a display the window cannot open: say so in one line, not with Qt's abort.
+    if (const auto noDisplay = vidora::missingDisplayMessage(
+            vidora::commandLineArguments(argc, argv), [](const char *name) { return qEnvironmentVariable(name); })) {
+        std::fprintf(stderr, "%s\n", qPrintable(*noDisplay));
+        return 1;
+    }
     QGuiApplication::setApplicationName(QStringLiteral("Vidora"));
     QGuiApplication::setOrganizationName(QStringLiteral("Vidora"));
     QGuiApplication::setOrganizationDomain(QStringLiteral("app.vidora"));
     QGuiApplication::setApplicationVersion(QStringLiteral(VIDORA_VERSION));
+    std::optional<vidora::DisplayFailureGuard> displayGuard(std::in_place);
     QGuiApplication app(argc, argv);
+    displayGuard.reset();
     app.setProperty("buildNumber", QStringLiteral(VIDORA_BUILD_NUMBER));
     // The process ends when its last window has closed (the device manager closes the
     // main window once the devices are released).

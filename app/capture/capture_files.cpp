@@ -10,7 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
+#include <QRandomGenerator>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <qcoro/qcorofuture.h>
@@ -57,17 +57,43 @@ QByteArray encodeFor(const QImage &image, const QString &path)
 
 } // namespace
 
-namespace {
-
-// Fills a temporary file beside `path` through `fill`, then renames it to `path` or the
-// next free name beside it.
-QString placeNewFile(const QString &path, const std::function<void(QTemporaryFile &)> &fill)
+void openNewFileBeside(QFile &file, const QString &path)
 {
     const QFileInfo target(path);
-    QTemporaryFile temporary(target.absolutePath() + QStringLiteral("/.") + target.fileName() +
-                             QStringLiteral(".XXXXXX"));
-    if (!temporary.open())
-        throw failure(QStringLiteral("cannot create a file in %1: %2").arg(target.absolutePath(), temporary.errorString()));
+    const QString stem = target.absolutePath() + QStringLiteral("/.") + target.fileName() + QLatin1Char('.');
+    // Created by QFile rather than QTemporaryFile, which makes its files readable by the
+    // user alone: a capture is an ordinary document of the user's.
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        file.setFileName(stem + QString::number(QRandomGenerator::global()->generate(), 36));
+        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            return;
+        if (!QFileInfo::exists(file.fileName()))
+            break;
+    }
+    throw failure(QStringLiteral("cannot create a file in %1: %2").arg(target.absolutePath(), file.errorString()));
+}
+
+namespace {
+
+// Removes the file it names when it goes, unless released.
+struct RemovedUnlessKept
+{
+    QFile &file;
+    bool kept = false;
+    ~RemovedUnlessKept()
+    {
+        if (!kept)
+            file.remove();
+    }
+};
+
+// Fills a new file beside `path` through `fill`, then renames it to `path` or the next
+// free name beside it.
+QString placeNewFile(const QString &path, const std::function<void(QFile &)> &fill)
+{
+    QFile temporary;
+    openNewFileBeside(temporary, path);
+    RemovedUnlessKept cleanUp{temporary};
     fill(temporary);
     if (!temporary.flush())
         throw failure(QStringLiteral("cannot write %1: %2").arg(temporary.fileName(), temporary.errorString()));
@@ -77,7 +103,7 @@ QString placeNewFile(const QString &path, const std::function<void(QTemporaryFil
     for (int attempt = 0; attempt < 1000; ++attempt) {
         const QString candidate = unusedPath(path);
         if (QFile::rename(temporary.fileName(), candidate)) {
-            temporary.setAutoRemove(false);
+            cleanUp.kept = true;
             return candidate;
         }
         if (!QFileInfo::exists(candidate))
@@ -92,7 +118,7 @@ QString copyNewFile(const QString &source, const QString &path)
     QFile in(source);
     if (!in.open(QIODevice::ReadOnly))
         throw failure(QStringLiteral("cannot read %1: %2").arg(source, in.errorString()));
-    return placeNewFile(path, [&in](QTemporaryFile &out) {
+    return placeNewFile(path, [&in](QFile &out) {
         QByteArray piece;
         while (!(piece = in.read(1 << 20)).isEmpty()) {
             if (out.write(piece) != piece.size())
@@ -107,7 +133,7 @@ QString copyNewFile(const QString &source, const QString &path)
 
 QString writeNewFile(const QString &path, const QByteArray &data)
 {
-    return placeNewFile(path, [&data](QTemporaryFile &out) {
+    return placeNewFile(path, [&data](QFile &out) {
         if (out.write(data) != data.size())
             throw failure(QStringLiteral("cannot write %1: %2").arg(out.fileName(), out.errorString()));
     });

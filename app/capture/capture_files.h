@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QFile>
 #include <QImage>
 #include <QString>
 
@@ -17,6 +18,12 @@ struct CapturedFile
     QString path;
     QByteArray bytes;
 };
+
+// Opens `file` for writing as a new, empty file beside `path`, under a hidden name of
+// its own (".<name of path>.<random>"), never opening a file that exists. It gets the
+// mode any new file of the user gets (0666 less the umask), as a file the camera writes
+// does. Throws std::runtime_error when no such file can be made.
+void openNewFileBeside(QFile &file, const QString &path);
 
 // Writes `data` as a new file at `path`, or under the next free name beside it
 // (unusedPath): written to a temporary file in the same folder, then renamed into

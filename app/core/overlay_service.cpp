@@ -175,6 +175,11 @@ const DialogModel::Dialog *DialogModel::top() const
     return dialogs_.empty() ? nullptr : &dialogs_.back();
 }
 
+bool DialogModel::hasKind(const QString &kind) const
+{
+    return std::any_of(dialogs_.begin(), dialogs_.end(), [&kind](const Dialog &d) { return d.kind == kind; });
+}
+
 std::vector<int> DialogModel::idsOnRoute(const QString &route) const
 {
     std::vector<int> ids;
@@ -207,6 +212,19 @@ OverlayService::OverlayService(QObject *parent)
         bannerVisible_ = false;
         Q_EMIT bannerChanged();
     });
+    connect(&dialogs_, &QAbstractItemModel::rowsInserted, this, &OverlayService::updateHoldsKeys);
+    connect(&dialogs_, &QAbstractItemModel::rowsRemoved, this, &OverlayService::updateHoldsKeys);
+    connect(this, &OverlayService::loadingChanged, this, &OverlayService::updateHoldsKeys);
+}
+
+void OverlayService::updateHoldsKeys()
+{
+    const bool holds = loadingVisible_ || dialogs_.hasKind(QStringLiteral("confirm")) ||
+                       dialogs_.hasKind(QStringLiteral("saveProgress"));
+    if (holds == holdsKeys_)
+        return;
+    holdsKeys_ = holds;
+    Q_EMIT holdsKeysChanged();
 }
 
 OverlayService::~OverlayService()

@@ -100,6 +100,7 @@ public:
     const Dialog *find(int id) const;
     const Dialog *topmostWithTag(const QString &tag) const;
     const Dialog *top() const;
+    bool hasKind(const QString &kind) const;
     std::vector<int> idsOnRoute(const QString &route) const;
 
 private:
@@ -126,6 +127,7 @@ class OverlayService : public QObject, public NavigatorObserver
     Q_PROPERTY(QString bannerTitle READ bannerTitle NOTIFY bannerChanged)
     Q_PROPERTY(QString bannerMessage READ bannerMessage NOTIFY bannerChanged)
     Q_PROPERTY(int animationMs READ animationMs CONSTANT)
+    Q_PROPERTY(bool holdsKeys READ holdsKeys NOTIFY holdsKeysChanged)
 public:
     static constexpr int kToastBaseMs = 1000;
     static constexpr int kNotificationBaseMs = 2000;
@@ -172,6 +174,10 @@ public:
     // dialog stays open and holds the request.
     bool handleBackRequest();
     bool isOpen(const QString &tag) const;
+    // While a confirmation, the saving overlay or the loading overlay is shown, the
+    // layer holds the keyboard: keys go to it and never to the page beneath. Pop-ups
+    // leave the keys where they are.
+    bool holdsKeys() const { return holdsKeys_; }
 
     QString toastText() const { return toastText_; }
     bool toastVisible() const { return toastVisible_; }
@@ -202,11 +208,13 @@ Q_SIGNALS:
     void saveProgressChanged();
     void bannerChanged();
     void dialogFinished(int id, const QVariant &result);
+    void holdsKeysChanged();
 
 private:
     void showNextToast();
     void closeRoute(const QString &route);
     QString currentRoute() const;
+    void updateHoldsKeys();
 
     OverlayDefaults defaults_;
     std::function<QString()> languageProvider_;
@@ -224,6 +232,7 @@ private:
     NotificationModel notifications_;
     DialogModel dialogs_;
     double saveProgress_ = 0.0;
+    bool holdsKeys_ = false;
 
     bool bannerVisible_ = false;
     QString bannerTitle_;

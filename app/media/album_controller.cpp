@@ -389,14 +389,16 @@ void AlbumController::exportButton()
 QCoro::Task<> AlbumController::deleteConfirmed()
 {
     const QPointer<AlbumController> self(this);
+    // The records asked about are the selection now: whatever changes it while the
+    // question is open does not change what the answer deletes.
+    const QList<AlbumModelPtr> records = selectedItems_;
     QCoro::Task<bool> asking =
         showConfirmDialog(true, translate(LanguageIntl::confirmDelete), translate(LanguageIntl::confirmDeleteText),
                           translate(LanguageIntl::cancel), translate(LanguageIntl::confirm));
     const bool confirmed = co_await std::move(asking);
     if (!self || !confirmed)
         co_return;
-    // The selection is taken and the mode left before anything is deleted.
-    const QList<AlbumModelPtr> records = selectedItems_;
+    // The mode is left before anything is deleted.
     leaveSelectionMode();
     QCoro::Task<bool> deleting = deleteSelected(records);
     if (co_await std::move(deleting))

@@ -103,8 +103,8 @@ public:
     void longPress(const AlbumModelPtr &record);
     // The cancel element of the selection bar.
     Q_INVOKABLE void cancelSelection();
-    // The Escape key: leaves selection mode; answers whether it did (else the key is
-    // left to others).
+    // The Escape key: leaves selection mode; answers whether it did. Outside selection
+    // mode it does nothing (the page still takes the key).
     Q_INVOKABLE bool handleEscape();
 
     // The selection bar's buttons.

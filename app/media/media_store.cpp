@@ -1,24 +1,29 @@
 #include "media_store.h"
 
+#include "capture/capture_files.h"
 #include "core/app_zone.h"
 #include "core/overlay_service.h"
 #include "localization/localization.h"
 #include "logging/app_log.h"
 #include "platform/paths.h"
+#include "thumbnail_cache.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QSet>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <qcoro/qcorofuture.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <exception>
 #include <vector>
+
+#include <unistd.h>
 
 namespace vidora {
 
@@ -180,15 +185,20 @@ DeleteOutcome removeFile(const QString &path, const QString &mediaFolder)
         QFile file(path);
         if (!file.remove())
             return {DeleteOutcome::failed, file.errorString() + QStringLiteral(": ") + path};
+        // Its thumbnails in the cache that file managers share go with it.
+        removeThumbnails(path);
         return {DeleteOutcome::deleted, {}};
     } catch (...) {
         return {DeleteOutcome::failed, describeError(std::current_exception())};
     }
 }
 
-// Copies `source` into `folder` under its own name. The copy is written to a temporary
-// file next to the target and renamed over it when complete, so a failed copy leaves
-// neither a partial file nor a damaged earlier file under the target name.
+// Copies `source` into `folder` under its own name. The copy is written to a new file
+// beside the target and renamed over the name when complete, so a failed copy leaves
+// neither a partial file nor a damaged earlier file under the name. The rename replaces
+// the name itself: a symbolic link there is replaced, never written through, so what it
+// points at (anywhere on the disk) stays as it was and a dangling one makes no file
+// appear where it points.
 // Answers the empty text on success, otherwise what went wrong.
 QString copyInto(const QString &source, const QString &folder)
 {
@@ -197,32 +207,45 @@ QString copyInto(const QString &source, const QString &folder)
         if (name.isEmpty())
             return QStringLiteral("No file name in ") + source;
         const QString target = QDir(folder).filePath(name);
+        const QFileInfo targetInfo(target);
+        // Exported into the media folder itself: the file is there already. A link to
+        // it is not the file, and is replaced by a copy.
         const QString canonicalSource = QFileInfo(source).canonicalFilePath();
-        if (!canonicalSource.isEmpty() && canonicalSource == QFileInfo(target).canonicalFilePath())
-            return {}; // already there
+        if (!targetInfo.isSymLink() && !canonicalSource.isEmpty() && canonicalSource == targetInfo.canonicalFilePath())
+            return {};
         QFile in(source);
         if (!in.open(QIODevice::ReadOnly))
             return QStringLiteral("Cannot open ") + source + QStringLiteral(": ") + in.errorString();
-        QSaveFile out(target);
-        if (!out.open(QIODevice::WriteOnly))
+        QFile out;
+        try {
+            capture::openNewFileBeside(out, target);
+        } catch (const std::exception &) {
             return QStringLiteral("Cannot write ") + target + QStringLiteral(": ") + out.errorString();
+        }
+        const auto abandon = [&out, &target](const QString &error) {
+            out.remove();
+            return QStringLiteral("Cannot write ") + target + QStringLiteral(": ") + error;
+        };
         std::vector<char> buffer(size_t(1) << 20);
         for (;;) {
             const qint64 n = in.read(buffer.data(), qint64(buffer.size()));
             if (n < 0) {
-                out.cancelWriting();
+                out.remove();
                 return QStringLiteral("Cannot read ") + source + QStringLiteral(": ") + in.errorString();
             }
             if (n == 0)
                 break;
-            if (out.write(buffer.data(), n) != n) {
-                const QString error = out.errorString();
-                out.cancelWriting();
-                return QStringLiteral("Cannot write ") + target + QStringLiteral(": ") + error;
-            }
+            if (out.write(buffer.data(), n) != n)
+                return abandon(out.errorString());
         }
-        if (!out.commit())
-            return QStringLiteral("Cannot write ") + target + QStringLiteral(": ") + out.errorString();
+        // On the disk before it takes the name, so a crash cannot leave an empty file there.
+        if (!out.flush())
+            return abandon(out.errorString());
+        if (::fsync(out.handle()) != 0)
+            return abandon(qt_error_string(errno));
+        out.close();
+        if (std::rename(QFile::encodeName(out.fileName()).constData(), QFile::encodeName(target).constData()) != 0)
+            return abandon(qt_error_string(errno));
         return {};
     } catch (...) {
         return describeError(std::current_exception());

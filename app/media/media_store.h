@@ -68,7 +68,8 @@ public:
     // The record of the most recently modified media file, or null.
     QCoro::Task<AlbumModelPtr> findLatestMedia(QString folder) const;
 
-    // Deletes one file directly inside the media folder; true when it was deleted.
+    // Deletes one file directly inside the media folder, with its thumbnails in the
+    // shared cache; true when it was deleted.
     QCoro::Task<bool> deleteFile(QString path) const;
     // Deletes the records' files in order, trying every one; true when all were deleted.
     QCoro::Task<bool> deleteFiles(QList<AlbumModelPtr> records) const;
@@ -77,8 +78,9 @@ public:
     QCoro::Task<bool> revealInFileManager(QString path) const;
 
     // Asks for a folder and copies the files into it under their own names, each
-    // replacing a file of that name only once it is completely written. Stops at the
-    // first failure. Reports by notification; a cancelled picker does nothing.
+    // replacing what has that name there only once it is completely written; a symbolic
+    // link of that name is replaced itself, never written through. Stops at the first
+    // failure. Reports by notification; a cancelled picker does nothing.
     QCoro::Task<void> exportToFolder(QStringList paths) const;
 
 private:

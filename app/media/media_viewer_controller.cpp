@@ -440,14 +440,16 @@ QCoro::Task<> MediaViewerController::deleteCurrentTask()
     if (records_.isEmpty())
         co_return;
     QPointer<MediaViewerController> self(this);
+    // The record asked about is the one shown now, whichever the viewer shows by the
+    // time the answer comes.
+    const AlbumModelPtr record = current();
     auto asking = showConfirmDialog(true, translate(LanguageIntl::confirmDelete),
                                     translate(LanguageIntl::confirmDeleteText), translate(LanguageIntl::cancel),
                                     translate(LanguageIntl::confirm));
     const bool confirmed = co_await asking;
-    if (!self || !confirmed || records_.isEmpty())
+    if (!self || !confirmed)
         co_return;
 
-    const AlbumModelPtr record = current();
     const MediaDeleter deleter = deleter_ ? deleter_ : albumDeleter();
     bool deleted = false;
     try {

@@ -271,6 +271,36 @@ bool writeThumbnailFile(const QString &file, const QByteArray &bytes)
     return true;
 }
 
+void removeThumbnails(const QString &path)
+{
+    const QString uri = thumbnailUri(path);
+    if (uri.isEmpty())
+        return;
+    const QString name = thumbnailFileName(uri);
+    const QDir root(thumbnailCacheDir());
+    for (const char *size : {"normal", "large", "x-large", "xx-large"})
+        QFile::remove(root.filePath(QLatin1String(size) + QLatin1Char('/') + name));
+    // Every program keeps its failure entries in a folder of its own under fail/.
+    const QDir failures(root.filePath(QStringLiteral("fail")));
+    for (const QString &program : failures.entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+        QFile::remove(failures.filePath(program + QLatin1Char('/') + name));
+}
+
+namespace {
+
+// Stores a thumbnail (or failure entry) of the file at `path`, unless the file is gone.
+// The file is looked at again after the write: a deletion whose clean-up ran before the
+// write is found then, and the entry goes again.
+void storeUnlessGone(const QString &path, const QString &file, const QByteArray &bytes)
+{
+    if (thumbnailKeysOf(path).uri.isEmpty() || !writeThumbnailFile(file, bytes))
+        return;
+    if (thumbnailKeysOf(path).uri.isEmpty())
+        QFile::remove(file);
+}
+
+} // namespace
+
 Thumbnail loadThumbnail(const QString &path, ThumbnailSize size, const ThumbnailMaker &make,
                         const ThumbnailCancelled &cancelled)
 {
@@ -292,19 +322,23 @@ Thumbnail loadThumbnail(const QString &path, ThumbnailSize size, const Thumbnail
         return {{}, ThumbnailOrigin::Cancelled};
 
     const QString absolute = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
-    QImage image = make ? make(absolute, thumbnailEdge(size), cancelled) : QImage();
+    MadeThumbnail made = make ? make(absolute, thumbnailEdge(size), cancelled) : MadeThumbnail();
+    // A cancelled or timed-out attempt says nothing about the file.
+    if (made.image.isNull() && isCancelled())
+        return {{}, ThumbnailOrigin::Cancelled};
+    if (made.timedOut)
+        return {made.image, ThumbnailOrigin::TimedOut};
+    if (thumbnailKeysOf(path).uri.isEmpty())
+        return {{}, ThumbnailOrigin::Missing};
     const bool store = !insideCache(absolute);
-    if (image.isNull()) {
-        // A cancelled attempt says nothing about the file.
-        if (isCancelled())
-            return {{}, ThumbnailOrigin::Cancelled};
+    if (made.image.isNull()) {
         if (store)
-            writeThumbnailFile(failure, thumbnailPng({}, keys));
+            storeUnlessGone(path, failure, thumbnailPng({}, keys));
         return {{}, ThumbnailOrigin::Failed};
     }
     if (store)
-        writeThumbnailFile(stored, thumbnailPng(image, keys));
-    return {image, ThumbnailOrigin::Made};
+        storeUnlessGone(path, stored, thumbnailPng(made.image, keys));
+    return {made.image, ThumbnailOrigin::Made};
 }
 
 } // namespace vidora

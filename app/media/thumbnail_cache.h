@@ -12,7 +12,8 @@
 // entry stops a file that cannot be read from being tried again until it changes. Files
 // are written under a temporary name and renamed into place, readable by the user only,
 // in directories of mode 0700. Files inside the thumbnail cache are never thumbnailed
-// into it.
+// into it. Nothing is stored for a file that is gone by the time its thumbnail is made,
+// and a deleted file's thumbnails leave the cache with it (removeThumbnails).
 //
 // Everything here is synchronous and safe on any thread; the image provider calls it on
 // its own thread pool.
@@ -71,11 +72,28 @@ bool thumbnailMatches(const QString &file, const ThumbnailKeys &keys);
 // directories with mode 0700; false (and nothing left behind) when it cannot.
 bool writeThumbnailFile(const QString &file, const QByteArray &bytes);
 
+// Removes every thumbnail of the file at `path` from the shared cache: each size
+// (normal, large, x-large, xx-large) and the failure entries of every program. For a
+// file that has been deleted.
+void removeThumbnails(const QString &path);
+
 // Asked between the steps of making a thumbnail: true once nobody wants it any more.
 using ThumbnailCancelled = std::function<bool()>;
-// Makes the image of a file, at most `edge` pixels on its longest side; null when the
-// file cannot be read (or the work was cancelled).
-using ThumbnailMaker = std::function<QImage(const QString &path, int edge, const ThumbnailCancelled &cancelled)>;
+
+// What a maker answers: the picture, null when the file cannot be read (or the work was
+// cancelled); and whether the maker ran out of time. Running out of time says nothing
+// about the file (a busy machine, a long video): nothing is stored, and the next request
+// tries again; a picture made in the time (a stand-in frame) is still shown.
+struct MadeThumbnail
+{
+    MadeThumbnail(QImage picture = {}, bool outOfTime = false) : image(std::move(picture)), timedOut(outOfTime) {}
+    QImage image;
+    bool timedOut = false;
+};
+
+// Makes the image of a file, at most `edge` pixels on its longest side.
+using ThumbnailMaker =
+    std::function<MadeThumbnail(const QString &path, int edge, const ThumbnailCancelled &cancelled)>;
 
 // Where a thumbnail came from.
 enum class ThumbnailOrigin {
@@ -83,13 +101,14 @@ enum class ThumbnailOrigin {
     Made,         // made now (and stored, unless the file lies inside the cache)
     Failed,       // the file could not be read now (a failure entry was stored)
     FailedBefore, // a current failure entry: not tried again
-    Missing,      // no such file
+    Missing,      // no such file, or it went while its thumbnail was made; nothing stored
     Cancelled,    // nobody wanted it any more; nothing stored
+    TimedOut,     // the maker ran out of time; nothing stored
 };
 
 struct Thumbnail
 {
-    QImage image; // null unless Cache or Made
+    QImage image; // null unless Cache or Made, or TimedOut with a stand-in picture
     ThumbnailOrigin origin = ThumbnailOrigin::Missing;
 };
 

@@ -148,7 +148,7 @@ QImage makePhotoThumbnail(const QString &path, int edge, const ThumbnailCancelle
     return image;
 }
 
-QImage makeVideoThumbnail(const QString &path, int edge, const ThumbnailCancelled &cancelled, int timeoutMs)
+MadeThumbnail makeVideoThumbnail(const QString &path, int edge, const ThumbnailCancelled &cancelled, int timeoutMs)
 {
     ensureGStreamer();
     const QDeadlineTimer deadline(timeoutMs);
@@ -179,8 +179,9 @@ QImage makeVideoThumbnail(const QString &path, int edge, const ThumbnailCancelle
     const BusPtr bus = adopt(gst_element_get_bus(run.pipeline.get()));
     if (gst_element_set_state(run.pipeline.get(), GST_STATE_PAUSED) == GST_STATE_CHANGE_FAILURE)
         return {};
-    if (waitForPreroll(bus.get(), deadline, cancelled) != Preroll::Done)
-        return {};
+    const Preroll preroll = waitForPreroll(bus.get(), deadline, cancelled);
+    if (preroll != Preroll::Done)
+        return MadeThumbnail({}, preroll == Preroll::TimedOut);
     GstAppSink *sink = GST_APP_SINK(appsink.get());
     const SamplePtr first = adopt(gst_app_sink_try_pull_preroll(sink, 0));
     if (!first)
@@ -193,6 +194,9 @@ QImage makeVideoThumbnail(const QString &path, int edge, const ThumbnailCancelle
         const Preroll seek = waitForPreroll(bus.get(), deadline, cancelled);
         if (seek == Preroll::Cancelled)
             return {};
+        // The first frame shows meanwhile; the frame at 1 s is for a later request.
+        if (seek == Preroll::TimedOut)
+            return MadeThumbnail(frameImage(first, edge), true);
         // A video of exactly one second may have no frame at 1 s (the seek ends the
         // stream): its first frame stands in.
         if (seek == Preroll::Done) {
@@ -203,7 +207,7 @@ QImage makeVideoThumbnail(const QString &path, int edge, const ThumbnailCancelle
     return frameImage(first, edge);
 }
 
-QImage makeMediaThumbnail(const QString &path, int edge, const ThumbnailCancelled &cancelled)
+MadeThumbnail makeMediaThumbnail(const QString &path, int edge, const ThumbnailCancelled &cancelled)
 {
     if (mediaTypeOf(QFileInfo(path).fileName()) == kVideoFileType)
         return makeVideoThumbnail(path, edge, cancelled);

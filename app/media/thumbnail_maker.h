@@ -20,11 +20,12 @@ QImage makePhotoThumbnail(const QString &path, int edge, const ThumbnailCancelle
 // The frame of a video at 1 s, or its first frame when the video is shorter, at its
 // natural (display) size fitted into `edge`. GStreamer decodes the video stream only
 // (audio is left alone), prerolls in PAUSED and seeks accurately; the video is never
-// played. Gives up after `timeoutMs` or once `cancelled` answers true.
-QImage makeVideoThumbnail(const QString &path, int edge, const ThumbnailCancelled &cancelled = {},
-                          int timeoutMs = 10000);
+// played. Gives up once `cancelled` answers true, or after `timeoutMs`: then it answers
+// timed out, with the first frame when only the seek to 1 s ran out of time.
+MadeThumbnail makeVideoThumbnail(const QString &path, int edge, const ThumbnailCancelled &cancelled = {},
+                                 int timeoutMs = 10000);
 
 // Photo or video by the file name (mediaTypeOf); the ThumbnailMaker of the application.
-QImage makeMediaThumbnail(const QString &path, int edge, const ThumbnailCancelled &cancelled);
+MadeThumbnail makeMediaThumbnail(const QString &path, int edge, const ThumbnailCancelled &cancelled);
 
 } // namespace vidora

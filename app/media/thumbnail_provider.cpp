@@ -77,6 +77,8 @@ QString errorFor(ThumbnailOrigin origin, const QString &path)
         return {};
     case ThumbnailOrigin::Cancelled:
         return QStringLiteral("cancelled");
+    case ThumbnailOrigin::TimedOut:
+        return QStringLiteral("out of time making a thumbnail of ") + path;
     case ThumbnailOrigin::Missing:
         return QStringLiteral("no such file: ") + path;
     case ThumbnailOrigin::Failed:
@@ -120,7 +122,10 @@ QQuickImageResponse *ThumbnailProvider::requestImageResponse(const QString &id, 
             thumbnail = loadThumbnail(path, size, maker, cancelled);
         if (thumbnail.origin == ThumbnailOrigin::Failed)
             appLog(QStringLiteral("[Thumbnails] cannot make a thumbnail of %1").arg(path));
-        QString error = errorFor(thumbnail.origin, path);
+        if (thumbnail.origin == ThumbnailOrigin::TimedOut)
+            appLog(QStringLiteral("[Thumbnails] out of time making a thumbnail of %1").arg(path));
+        // A stand-in picture made in the time shows; without one the item shows its placeholder.
+        QString error = thumbnail.image.isNull() ? errorFor(thumbnail.origin, path) : QString();
         const QMutexLocker lock(&job->mutex);
         if (job->response)
             job->response->deliver(std::move(thumbnail.image), std::move(error));

@@ -6,6 +6,10 @@
 #include "platform/camera/list_cameras.h"
 #include "platform/camera/virtual_cameras.h"
 
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 using namespace vidora::camera;
@@ -139,6 +143,43 @@ TEST(CaptureIdentifier, CarriesLocationVendorAndProductInUpperCaseHex)
     };
     for (const auto &c : cases)
         EXPECT_EQ(linuxCaptureIdentifier(c.props), c.expected) << c.name;
+}
+
+// A device monitor that only probed the node's path (GStreamer's when it is not started)
+// reports no USB facts: sysfs gives them, so the camera keeps its USB identifier.
+TEST(CaptureIdentifier, TakesTheUsbFactsOfAProbedNodeFromSysfs)
+{
+    QTemporaryDir sys;
+    ASSERT_TRUE(sys.isValid());
+    const QString usb = sys.filePath(QStringLiteral("devices/pci0000:00/0000:00:14.0/usb1/1-2"));
+    const QString node = usb + QStringLiteral("/1-2:1.0/video4linux/video0");
+    const QString platform = sys.filePath(QStringLiteral("devices/platform/vivid.0/video4linux/video2"));
+    ASSERT_TRUE(QDir().mkpath(node) && QDir().mkpath(platform) && QDir().mkpath(sys.filePath("class/video4linux")));
+    for (const auto &[name, value] : {std::pair{"idVendor", "046d\n"}, std::pair{"idProduct", "082d\n"}}) {
+        QFile f(usb + QLatin1Char('/') + QLatin1String(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(value);
+    }
+    ASSERT_TRUE(QFile::link(QStringLiteral("../../devices/pci0000:00/0000:00:14.0/usb1/1-2/1-2:1.0/video4linux/video0"),
+                            sys.filePath(QStringLiteral("class/video4linux/video0"))));
+    ASSERT_TRUE(QFile::link(QStringLiteral("../../devices/platform/vivid.0/video4linux/video2"),
+                            sys.filePath(QStringLiteral("class/video4linux/video2"))));
+
+    using Props = QMap<QString, QString>;
+    const Props probed = withSysfsUsbProperties(Props{{"device.path", "/dev/video0"}}, sys.path());
+    EXPECT_EQ(probed.value("device.vendor.id"), QStringLiteral("046d"));
+    EXPECT_EQ(probed.value("device.product.id"), QStringLiteral("082d"));
+    EXPECT_EQ(probed.value("sysfs.path"), node);
+    EXPECT_EQ(linuxCaptureIdentifier(probed), QStringLiteral("0x01200000046D082D/video0"));
+
+    // What the monitor reported wins; a node without a USB device, or without sysfs, gets nothing.
+    const Props udev{{"device.path", "/dev/video0"}, {"device.vendor.id", "1234"}, {"device.product.id", "5678"},
+                     {"sysfs.path", "/sys/devices/usb1/1-3/1-3:1.0/video4linux/video0"}};
+    EXPECT_EQ(withSysfsUsbProperties(udev, sys.path()), udev);
+    const Props vivid{{"device.path", "/dev/video2"}};
+    EXPECT_EQ(linuxCaptureIdentifier(withSysfsUsbProperties(vivid, sys.path())), QStringLiteral("v4l2:/dev/video2"));
+    const Props gone{{"device.path", "/dev/video9"}};
+    EXPECT_EQ(withSysfsUsbProperties(gone, sys.path()), gone);
 }
 
 TEST(VirtualCameras, IdentityMatchesTheSimulatedUsbCamera)

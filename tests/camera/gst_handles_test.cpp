@@ -1,7 +1,10 @@
 // The GStreamer handles: however a reference was obtained, the object is finalised
 // exactly when the last of its owners lets go.
 
+#include "platform/camera/gst/gst_camera_controller.h"
 #include "platform/camera/gst/gst_handles.h"
+
+#include <QScopeGuard>
 
 #include <gtest/gtest.h>
 
@@ -120,3 +123,27 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<WrapCase> &row) { return std::string(row.param.name); });
 
 } // namespace
+
+// The MJPEG decoder: the cheaper one by default; VIDORA_MJPEG_DECODER picks the other one
+// when it is installed, and anything else falls back to the default.
+TEST(MjpegDecoder, DefaultUnlessAnInstalledDecoderIsAskedFor)
+{
+    gst_init(nullptr, nullptr);
+    const QByteArray saved = qgetenv("VIDORA_MJPEG_DECODER");
+    const auto restore = qScopeGuard([&] {
+        if (saved.isNull())
+            qunsetenv("VIDORA_MJPEG_DECODER");
+        else
+            qputenv("VIDORA_MJPEG_DECODER", saved);
+    });
+    qunsetenv("VIDORA_MJPEG_DECODER");
+    EXPECT_EQ(mjpegDecoder(), QByteArray(kDefaultMjpegDecoder));
+    for (const char *name : {"jpegdec", "avdec_mjpeg"}) {
+        qputenv("VIDORA_MJPEG_DECODER", name);
+        EXPECT_EQ(mjpegDecoder(), QByteArray(name));
+    }
+    for (const char *name : {"videotestsrc", "nosuchdecoder", ""}) {
+        qputenv("VIDORA_MJPEG_DECODER", name);
+        EXPECT_EQ(mjpegDecoder(), QByteArray(kDefaultMjpegDecoder)) << name;
+    }
+}

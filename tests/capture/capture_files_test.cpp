@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 using namespace vidora::capture;
 
 namespace {
@@ -73,9 +75,10 @@ TEST_P(SavedPhoto, IsTheFittedImageInTheFormatOfItsName)
     EXPECT_EQ(reader.format(), QByteArray(c.format));
     const QImage written = reader.read();
     ASSERT_EQ(written.size(), c.expected);
-    if (QByteArray(c.format) == "png") {
-        const QImage expected = frame.scaled(c.expected, Qt::IgnoreAspectRatio, Qt::FastTransformation);
-        EXPECT_EQ(written.convertToFormat(QImage::Format_RGB888), expected);
+    // Kept at its size, a PNG holds the frame's very pixels (the fitted pixels are
+    // checked on a fixture of known pixels below).
+    if (QByteArray(c.format) == "png" && c.expected == c.frame) {
+        EXPECT_EQ(written.convertToFormat(QImage::Format_RGB888), frame);
     }
     // Nothing but the photo is left in the folder.
     EXPECT_EQ(QDir(dir.filePath("Vidora")).entryList(QDir::Files | QDir::Hidden).size(), 1);
@@ -88,6 +91,60 @@ INSTANTIATE_TEST_SUITE_P(
                       PhotoCase{"ScaledToTheTarget", {1920, 1080}, 1280, 720, "Photo.png", {1280, 720}, "png"},
                       PhotoCase{"JpegByItsName", {640, 480}, 320, 240, "Photo.JPG", {320, 240}, "jpeg"}),
     [](const ::testing::TestParamInfo<PhotoCase> &param) { return std::string(param.param.name); });
+
+// Nearest-neighbour fitting on known pixels: a 12 x 6 frame of 3 x 3 blocks, each a
+// coloured centre in a black ring, fitted to 4 x 2 (a third each way). Every pixel of
+// the photo is the centre of its block: no blending with the ring (smooth scaling) and
+// no corner of the block (sampling at the pixels' edges).
+TEST(SaveCapturedFile, FittedPixelsAreTheSourcePixelsNearestToTheirCentres)
+{
+    const QRgb centres[2][4] = {{0xff0000, 0x00ff00, 0x0000ff, 0xffff00}, {0x00ffff, 0xff00ff, 0xffffff, 0x808080}};
+    QImage frame(12, 6, QImage::Format_RGB888);
+    frame.fill(Qt::black);
+    for (int row = 0; row < 2; ++row) {
+        for (int column = 0; column < 4; ++column)
+            frame.setPixel(3 * column + 1, 3 * row + 1, centres[row][column]);
+    }
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::optional<QString> saved =
+        saveCapturedFileNow(CapturedFile{QString(), tiffOf(frame)}, dir.filePath("Photo.png"), true, 4, 2);
+    ASSERT_TRUE(saved.has_value());
+    const QImage written = QImage(*saved).convertToFormat(QImage::Format_RGB888);
+    ASSERT_EQ(written.size(), QSize(4, 2));
+    for (int row = 0; row < 2; ++row) {
+        for (int column = 0; column < 4; ++column) {
+            EXPECT_EQ(written.pixel(column, row) & 0xffffff, centres[row][column]) << column << "," << row;
+        }
+    }
+}
+
+// A photo gets the mode any new file of the user gets: what the umask leaves of 0666.
+TEST(SaveCapturedFile, NewFilesTakeTheModeTheUmaskGives)
+{
+    for (const mode_t mask : {mode_t(022), mode_t(027), mode_t(077)}) {
+        SCOPED_TRACE(mask);
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        const mode_t before = ::umask(mask);
+        const std::optional<QString> photo =
+            saveCapturedFileNow(CapturedFile{QString(), "bytes"}, dir.filePath("Photo.png"), false, 0, 0);
+        QFile source(dir.filePath("delivered.png"));
+        EXPECT_TRUE(source.open(QIODevice::WriteOnly));
+        source.write("delivered");
+        source.close();
+        const std::optional<QString> copied =
+            saveCapturedFileNow(CapturedFile{source.fileName(), {}}, dir.filePath("Photo.png"), false, 0, 0);
+        ::umask(before);
+        ASSERT_TRUE(photo.has_value());
+        ASSERT_TRUE(copied.has_value());
+        for (const QString &path : {*photo, *copied}) {
+            struct stat st{};
+            ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
+            EXPECT_EQ(st.st_mode & 0777, 0666 & ~mask) << path.toStdString();
+        }
+    }
+}
 
 TEST(SaveCapturedFile, NeverReplacesAFileAndWritesUnchangedDataWhenNotResizing)
 {

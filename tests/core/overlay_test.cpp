@@ -15,6 +15,9 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
+#include <utility>
+#include <vector>
 
 using namespace vidora;
 using vidora::test::spinUntil;
@@ -203,6 +206,121 @@ TEST_F(OverlayView, ConfirmWithoutCancelHasOneFullWidthButton)
     ASSERT_TRUE(spinUntil([&] { return answer.has_value(); }));
     EXPECT_TRUE(*answer);
     EXPECT_EQ(find("confirmDialog"), nullptr);
+}
+
+// A page with keys of its own and a window shortcut beneath the layer: while a dialog
+// is open no key reaches either; the dialog's buttons take Tab, Enter and Space, and
+// Escape cancels when there is a cancel button. Afterwards the page has the keys again.
+class OverlayKeys : public OverlayView
+{
+protected:
+    void SetUp() override
+    {
+        services.tapGate().setClock([this] { return now += 1000; }); // no two presses within the gate
+        window.resize(1080, 650);
+        engine.addImportPath(QStringLiteral("qrc:/"));
+        QQmlComponent component(&engine);
+        component.setData("import QtQuick\nimport Vidora\nItem {\n id: host\n anchors.fill: parent\n"
+                          " property int pageKeys: 0\n property int shortcuts: 0\n"
+                          " Item { objectName: \"page\"; focus: true; anchors.fill: parent\n"
+                          "   Keys.onPressed: function(event) { host.pageKeys++ } }\n"
+                          " Shortcut { sequences: [\"Space\", \"R\", \"Esc\"]; onActivated: host.shortcuts++ }\n"
+                          " OverlayLayer { anchors.fill: parent } }",
+                          QUrl("qrc:/test/KeysHost.qml"));
+        root = qobject_cast<QQuickItem *>(component.create());
+        ASSERT_NE(root, nullptr) << component.errorString().toStdString();
+        root->setParentItem(window.contentItem());
+        window.show();
+        window.requestActivate();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        page = find("page");
+        page->forceActiveFocus();
+        ASSERT_EQ(window.activeFocusItem(), page);
+    }
+    void press(Qt::Key key, Qt::KeyboardModifiers modifiers = {}) { QTest::keyClick(&window, key, modifiers); }
+    int pageKeys() const { return root->property("pageKeys").toInt(); }
+    int shortcuts() const { return root->property("shortcuts").toInt(); }
+    QCoro::Task<> ask(bool showCancel, std::optional<bool> &answer)
+    {
+        answer = co_await services.overlay().showConfirmDialog(showCancel, "Delete?", "Sure?");
+    }
+
+    qint64 now = 0;
+    QQuickItem *page = nullptr;
+};
+
+TEST_F(OverlayKeys, TheConfirmationTakesTheKeysAndGivesThemBack)
+{
+    struct Case {
+        const char *name;
+        bool showCancel;
+        std::vector<std::pair<Qt::Key, Qt::KeyboardModifiers>> keys; // after the dialog opened
+        const char *focusedAfter; // the button with the focus after the keys
+        std::optional<bool> answer;
+    };
+    const Case cases[] = {
+        {"Escape cancels", true, {{Qt::Key_R, {}}, {Qt::Key_Right, {}}, {Qt::Key_Escape, {}}}, nullptr, false},
+        {"Enter on the first focus cancels", true, {{Qt::Key_Return, {}}}, nullptr, false},
+        {"Tab, then Space confirms", true, {{Qt::Key_Tab, {}}, {Qt::Key_Space, {}}}, nullptr, true},
+        {"Tab twice comes back to cancel", true, {{Qt::Key_Tab, {}}, {Qt::Key_Backtab, Qt::ShiftModifier}},
+         "cancelButton", std::nullopt},
+        {"Tab stays in the dialog", true, {{Qt::Key_Tab, {}}, {Qt::Key_Tab, {}}, {Qt::Key_Tab, {}}}, "confirmButton",
+         std::nullopt},
+        {"no cancel: Escape does nothing", false, {{Qt::Key_Escape, {}}, {Qt::Key_Tab, {}}}, "confirmButton",
+         std::nullopt},
+        {"no cancel: Enter confirms", false, {{Qt::Key_Return, {}}}, nullptr, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::optional<bool> answer;
+        auto running = ask(c.showCancel, answer);
+        ASSERT_TRUE(spinUntil([&] { return find("confirmDialog") != nullptr; }));
+        ASSERT_TRUE(spinUntil([&] { return window.activeFocusItem() != page; }));
+        for (const auto &[key, modifiers] : c.keys)
+            press(key, modifiers);
+        spinUntil([&] { return answer.has_value(); }, 200);
+        EXPECT_EQ(answer, c.answer);
+        if (c.focusedAfter) {
+            EXPECT_EQ(window.activeFocusItem(), find(c.focusedAfter));
+            services.overlay().closeDialog(DialogTags::confirm);
+            ASSERT_TRUE(spinUntil([&] { return answer.has_value(); }));
+        }
+        EXPECT_EQ(pageKeys(), 0);
+        EXPECT_EQ(shortcuts(), 0);
+        ASSERT_TRUE(spinUntil([&] { return find("confirmDialog") == nullptr; }));
+        // The page has the keys again.
+        EXPECT_EQ(window.activeFocusItem(), page);
+        press(Qt::Key_Right);
+        EXPECT_EQ(pageKeys(), 1);
+        root->setProperty("pageKeys", 0);
+    }
+}
+
+TEST_F(OverlayKeys, TheSavingAndLoadingOverlaysLetNoKeyThrough)
+{
+    services.overlay().showSaveProgress(0.5);
+    ASSERT_TRUE(spinUntil([&] { return find("saveProgressDialog") != nullptr; }));
+    for (const Qt::Key key : {Qt::Key_Space, Qt::Key_R, Qt::Key_Return, Qt::Key_Tab, Qt::Key_Right, Qt::Key_Escape})
+        press(key);
+    EXPECT_EQ(pageKeys(), 0);
+    EXPECT_EQ(shortcuts(), 0);
+    // Neither a key nor a back request closes it; its tag does.
+    EXPECT_TRUE(services.overlay().isOpen(DialogTags::saveProgress));
+    services.overlay().closeDialog(DialogTags::saveProgress);
+    EXPECT_EQ(window.activeFocusItem(), page);
+    press(Qt::Key_Space);
+    EXPECT_EQ(shortcuts(), 1);
+
+    // The loading overlay holds the keys too; Escape closes it, as a back request does.
+    services.overlay().showLoading();
+    press(Qt::Key_Right);
+    press(Qt::Key_Space);
+    EXPECT_EQ(pageKeys(), 0);
+    EXPECT_EQ(shortcuts(), 1);
+    press(Qt::Key_Escape);
+    EXPECT_FALSE(services.overlay().loadingVisible());
+    EXPECT_EQ(shortcuts(), 1);
+    EXPECT_EQ(window.activeFocusItem(), page);
 }
 
 TEST_F(OverlayView, SaveProgressPrintsRoundedPercent)

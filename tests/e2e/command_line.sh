@@ -65,6 +65,27 @@ else
   fail "a bad VIDORA_VIRTUAL_CAMERAS stopped the run: $(cat "$home/err.txt")"
 fi
 
+# Started where there is no display: one line saying so and how to run it, status 1,
+# and Qt's own abort text ("Reinstalling the application ...") never shown. Once with no
+# display named, once with one named that does not answer.
+for display in "" ":97"; do
+  cases=$((cases + 1))
+  if [ -z "$display" ]; then
+    env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$app" >"$home/out.txt" 2>"$home/err.txt"
+    rc=$?
+    want='^vidora: no display found \(DISPLAY is not set\); .*xvfb-run'
+  else
+    env -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM DISPLAY="$display" "$app" >"$home/out.txt" 2>"$home/err.txt"
+    rc=$?
+    want='^vidora: the display ":97" cannot be opened; .*xvfb-run'
+  fi
+  label="no display (DISPLAY='$display')"
+  [ "$rc" -eq 1 ] || fail "$label: exit $rc, expected 1: $(head -c 300 "$home/err.txt")"
+  [ "$(wc -l <"$home/err.txt")" -eq 1 ] || fail "$label: not one line on standard error: $(cat "$home/err.txt")"
+  grep -qE -- "$want" "$home/err.txt" || fail "$label: '$(head -c 300 "$home/err.txt")' does not match '$want'"
+  grep -q 'Reinstalling' "$home/err.txt" && fail "$label: Qt's abort text was shown"
+done
+
 # An empty camera listing says so.
 cases=$((cases + 1))
 if "$app" --list-cameras >"$home/out.txt" 2>"$home/err.txt"; then

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -280,6 +281,46 @@ TEST_F(AlbumControllerTest, DeleteButtonAsksFirstAndDeletesTheSelectionOnlyWhenC
             EXPECT_TRUE(notified.isEmpty());
         }
         EXPECT_FALSE(overlay.isOpen(DialogTags::confirm));
+    }
+}
+
+// The records deleted are the selection when the delete button was pressed: Escape or
+// taps while the dialog is open change the selection shown, not what was asked about.
+TEST_F(AlbumControllerTest, DeleteActsOnTheSelectionAskedAbout)
+{
+    struct Case {
+        const char *name;
+        std::function<void(AlbumController &)> meanwhile;
+    };
+    const Case cases[] = {
+        {"Escape empties the selection", [](AlbumController &a) { a.handleEscape(); }},
+        {"a tap adds a record", [](AlbumController &a) { a.tapTile(3); }},
+        {"the cancel element", [](AlbumController &a) { a.cancelSelection(); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        media.refill();
+        media.deleteCalls.clear();
+        notified.clear();
+        album.cancelSelection();
+        openAlbum();
+        album.longPressTile(0);
+        album.tapTile(2);
+        const QList<AlbumModelPtr> asked = album.selectedItems();
+
+        QCoro::Task<> pressing = album.deleteConfirmed();
+        const DialogModel::Dialog *dialog = confirmDialog();
+        ASSERT_NE(dialog, nullptr);
+        c.meanwhile(album);
+        overlay.finishDialog(dialog->id, true);
+        awaitVoid(std::move(pressing));
+
+        ASSERT_EQ(media.deleteCalls.size(), 1);
+        EXPECT_EQ(media.deleteCalls.first(), asked);
+        EXPECT_EQ(namesOf(album.mediaList()), (QStringList{"c.mp4", "a.png"}));
+        EXPECT_FALSE(album.isSelectionMode());
+        EXPECT_EQ(album.selectedCount(), 0);
+        EXPECT_EQ(notified, QStringList{"LanguageIntl.success"});
     }
 }
 

@@ -2,19 +2,16 @@
 // real files, with the application's media store behind it: the header's counts, one
 // 4:3 tile per file in three columns, the video badge, the selection bar that a long
 // press brings and Escape takes away, the keyboard, and the body's empty cases.
+#include "app_media_folder.h"
 #include "event_loop.h"
 #include "quick_items.h"
 
-#include "channel/binary_messenger.h"
 #include "core/app_startup.h"
 #include "core/design_canvas.h"
 #include "core/overlay_service.h"
 #include "core/tap_gate.h"
-#include "devices/device_services.h"
 #include "localization/localization.h"
 #include "media/album_controller.h"
-#include "media/media_store.h"
-#include "platform/window_manager.h"
 
 #include <QAccessible>
 #include <QDateTime>
@@ -26,7 +23,6 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSet>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
 
@@ -38,6 +34,7 @@
 Q_IMPORT_QML_PLUGIN(VidoraPlugin)
 
 using namespace vidora;
+using vidora::test::AppMediaFolder;
 using vidora::test::spinUntil;
 using vidora::test::findItem;
 using vidora::test::sceneRect;
@@ -57,14 +54,7 @@ class AlbumPageView : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(dataHome.isValid());
-        ASSERT_TRUE(mediaDir.isValid());
-        qputenv("XDG_DATA_HOME", dataHome.path().toUtf8());
-        // The album opens on the device manager's folder: the temporary one.
-        store.setMediaFolder(mediaDir.path());
-        MediaStore::setInstance(&store);
-        devices.setCaptureFolderProvider([this] { return store.mediaFolder(); });
-        DeviceServices::setInstance(&devices);
+        ASSERT_TRUE(media.isValid());
         services.localization().setEngine(&engine);
         engine.addImportPath(QStringLiteral("qrc:/"));
     }
@@ -72,8 +62,6 @@ protected:
     {
         delete page;
         spinUntil([] { return false; }, 100);
-        DeviceServices::setInstance(nullptr);
-        MediaStore::setInstance(nullptr);
     }
 
     // A photo, a video and another photo, modified a minute apart (newest last here).
@@ -82,7 +70,7 @@ protected:
         const QDateTime start = QDateTime::currentDateTime().addSecs(-600);
         int minute = 0;
         for (const char *name : {"Photo_1.png", "Video_2.mp4", "Photo_3.png"}) {
-            const QString path = mediaDir.filePath(QLatin1String(name));
+            const QString path = media.filePath(QLatin1String(name));
             if (QLatin1String(name).endsWith(QLatin1String(".png"))) {
                 QImage image(64, 48, QImage::Format_RGB32);
                 image.fill(Qt::darkCyan);
@@ -129,11 +117,7 @@ protected:
     }
     QPoint centreOf(QQuickItem *item) { return sceneRect(item).center().toPoint(); }
 
-    QTemporaryDir dataHome;
-    QTemporaryDir mediaDir;
-    MediaStore store;
-    channel::MessengerPair messengers;
-    DeviceServices devices{messengers.applicationEnd(), [] { return static_cast<WindowManager *>(nullptr); }};
+    AppMediaFolder media;
     AppServices services;
     QQmlEngine engine;
     QQuickWindow window;
@@ -281,7 +265,7 @@ TEST_F(AlbumPageView, EmptyFolderAndAlbumEmptiedByDeletionShowTheirTexts)
 
     writeFiles();
     auto run = [](AlbumController *a, QString folder) -> QCoro::Task<> { co_await a->loadMediaFiles(folder); };
-    auto loading = run(album, mediaDir.path());
+    auto loading = run(album, media.mediaDir.path());
     ASSERT_TRUE(spinUntil([&] { return album->count() == 3 && !album->isLoading(); }));
     EXPECT_TRUE(find("albumGrid")->isVisible());
     bool deleted = false;
@@ -291,7 +275,7 @@ TEST_F(AlbumPageView, EmptyFolderAndAlbumEmptiedByDeletionShowTheirTexts)
     };
     auto deleting = remove(album);
     ASSERT_TRUE(spinUntil([&] { return deleted; }));
-    EXPECT_TRUE(QDir(mediaDir.path()).entryList(QDir::Files).isEmpty());
+    EXPECT_TRUE(QDir(media.mediaDir.path()).entryList(QDir::Files).isEmpty());
     QQuickItem *empty = find("albumEmpty");
     ASSERT_NE(empty, nullptr);
     EXPECT_TRUE(empty->isVisible());

@@ -5,6 +5,7 @@
 #include "core/overlay_service.h"
 #include "localization/localization.h"
 #include "media/media_store.h"
+#include "media/thumbnail_cache.h"
 
 #include <QDir>
 #include <QFile>
@@ -305,6 +306,39 @@ TEST_F(MediaStoreTest, DeleteFileTouchesOnlyFilesOfTheMediaFolder)
     EXPECT_FALSE(QFileInfo(file("link.png")).isSymLink());
 }
 
+// Deleting a capture removes its thumbnails from the cache that file managers share:
+// every size, and the failure entries; other files' thumbnails stay.
+TEST_F(MediaStoreTest, DeletingACaptureRemovesItsThumbnails)
+{
+    QTemporaryDir cacheHome;
+    const QByteArray saved = qgetenv("XDG_CACHE_HOME");
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(cacheHome.path()));
+    const QString photo = writeFile(file("Photo_1.png"), "p");
+    const QString kept = writeFile(file("Photo_2.png"), "k");
+    const QString cache = thumbnailCacheDir();
+    auto entriesFor = [&cache](const QString &path) {
+        const QString name = thumbnailFileName(thumbnailUri(path));
+        QStringList paths;
+        for (const char *sub : {"normal", "large", "x-large", "xx-large", "fail/vidora-1.0", "fail/other-viewer"})
+            paths << cache + QLatin1Char('/') + QLatin1String(sub) + QLatin1Char('/') + name;
+        return paths;
+    };
+    for (const QString &entry : entriesFor(photo) + entriesFor(kept)) {
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(entry).absolutePath()));
+        writeFile(entry, "png");
+    }
+
+    EXPECT_TRUE(await(store.deleteFile(photo)));
+    for (const QString &entry : entriesFor(photo))
+        EXPECT_FALSE(QFileInfo::exists(entry)) << entry.toStdString();
+    for (const QString &entry : entriesFor(kept))
+        EXPECT_TRUE(QFileInfo::exists(entry)) << entry.toStdString();
+    if (saved.isNull())
+        qunsetenv("XDG_CACHE_HOME");
+    else
+        qputenv("XDG_CACHE_HOME", saved);
+}
+
 TEST_F(MediaStoreTest, RevealAnswersWhetherTheRequestWasMade)
 {
     QStringList revealed;
@@ -385,7 +419,7 @@ TEST_F(ExportTest, StopsAtAFailingSecondCopyKeepingTheFirst)
         {"source gone", [](const QString &source, const QString &) { QFile::remove(source); },
          QStringLiteral("Cannot open SOURCE: No such file or directory"), {QStringLiteral("a.png")}},
         {"folder in the way", [](const QString &, const QString &target) { QDir().mkdir(target); },
-         QStringLiteral("Cannot write TARGET: Filename refers to a directory"),
+         QStringLiteral("Cannot write TARGET: Is a directory"),
          {QStringLiteral("a.png"), QStringLiteral("b.mp4")}},
     };
     for (const auto &c : cases) {
@@ -408,6 +442,43 @@ TEST_F(ExportTest, StopsAtAFailingSecondCopyKeepingTheFirst)
         QString error = c.error;
         error.replace(QStringLiteral("SOURCE"), sources[1]).replace(QStringLiteral("TARGET"), secondTarget);
         EXPECT_EQ(texts.last(), translate(LanguageIntl::fail) + error);
+    }
+}
+
+// A link in the chosen folder under an exported file's name is replaced by the copy;
+// whatever it points at, anywhere on the disk, is left as it was, and a dangling link
+// makes no file appear where it points.
+TEST_F(ExportTest, ALinkUnderTheNameIsReplacedNotWrittenThrough)
+{
+    QTemporaryDir elsewhere;
+    const struct {
+        const char *what;
+        QString pointsAt;
+        QByteArray before; // what is there before the export; empty: nothing
+    } cases[] = {
+        {"a file elsewhere", elsewhere.filePath(QStringLiteral("precious.mp4")), "not to be overwritten"},
+        {"nothing (dangling)", elsewhere.filePath(QStringLiteral("planted.mp4")), {}},
+        {"the source itself", sources[1], "second"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir target;
+        if (!c.before.isEmpty() && c.pointsAt != sources[1])
+            writeFile(c.pointsAt, c.before);
+        const QString name = target.filePath(QStringLiteral("b.mp4"));
+        ASSERT_TRUE(QFile::link(c.pointsAt, name));
+
+        exportWith(target.path());
+        EXPECT_EQ(overlay.notifications()->texts().last(), translate(LanguageIntl::success));
+        EXPECT_FALSE(QFileInfo(name).isSymLink());
+        EXPECT_EQ(contentOf(name), "second");
+        if (c.before.isEmpty())
+            EXPECT_FALSE(QFileInfo::exists(c.pointsAt));
+        else
+            EXPECT_EQ(contentOf(c.pointsAt), c.before);
+        EXPECT_EQ(entriesOf(target.path()),
+                  (QStringList{QStringLiteral("a.png"), QStringLiteral("b.mp4"), QStringLiteral("c.jpg")}));
+        QFile::remove(elsewhere.filePath(QStringLiteral("precious.mp4")));
     }
 }
 

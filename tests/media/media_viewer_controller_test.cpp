@@ -335,6 +335,36 @@ TEST_F(MediaViewerTest, DeletingTheShownRecord)
     }
 }
 
+// The record deleted is the one shown when Delete was pressed, whatever the viewer
+// shows by the time the answer comes.
+TEST_F(MediaViewerTest, DeleteActsOnTheRecordShownWhenItWasAsked)
+{
+    struct Case {
+        const char *name;
+        int moveKey; // pressed while the dialog is open
+    };
+    for (const Case &c : {Case{"moved on", Qt::Key_Right}, Case{"moved back", Qt::Key_Left}}) {
+        SCOPED_TRACE(c.name);
+        const QList<AlbumModelPtr> records{photo("a.png"), photo("b.png"), photo("c.png")};
+        MediaViewerController v;
+        QList<QList<AlbumModelPtr>> calls;
+        v.setCloser([] {});
+        v.setDeleter([&](QList<AlbumModelPtr> list) -> QCoro::Task<bool> {
+            calls.append(list);
+            co_return true;
+        });
+        v.start(records, 1);
+        v.handleKey(Qt::Key_Delete);
+        const DialogModel::Dialog *dialog = confirmDialog();
+        ASSERT_NE(dialog, nullptr);
+        v.handleKey(c.moveKey);
+        ASSERT_NE(v.currentIndex(), 1);
+        overlay.finishDialog(dialog->id, true);
+        ASSERT_TRUE(spinUntil([&] { return !calls.isEmpty(); }));
+        EXPECT_EQ(calls.first(), QList<AlbumModelPtr>{records[1]});
+    }
+}
+
 TEST_F(MediaViewerTest, ClosingWhileTheDialogIsOpenDeletesNothing)
 {
     auto *v = new MediaViewerController;

@@ -319,6 +319,24 @@ TEST_F(ThumbnailTest, NothingIsStoredForFilesInsideTheCacheMissingFilesOrCancell
     EXPECT_EQ(cacheFiles(), QStringList{"thumbnails/large/0123.png"});
 }
 
+// A file deleted while its thumbnail is being made leaves nothing in the cache: neither
+// the thumbnail made from what was read nor a failure entry.
+TEST_F(ThumbnailTest, NothingIsStoredForAFileDeletedWhileItsThumbnailIsMade)
+{
+    for (const bool fails : {false, true}) {
+        SCOPED_TRACE(fails ? "the maker fails" : "the maker answers a picture");
+        const QString file = source(QStringLiteral("gone.png"));
+        const ThumbnailMaker deleting = [fails](const QString &path, int, const ThumbnailCancelled &) {
+            QFile::remove(path);
+            QImage image(20, 10, QImage::Format_RGB32);
+            image.fill(Qt::gray);
+            return fails ? QImage() : image;
+        };
+        EXPECT_EQ(loadThumbnail(file, ThumbnailSize::Normal, deleting).origin, ThumbnailOrigin::Missing);
+        EXPECT_EQ(cacheFiles(), QStringList());
+    }
+}
+
 // Real files through the real makers.
 class ThumbnailMakers : public ThumbnailTest
 {
@@ -356,7 +374,7 @@ TEST_F(ThumbnailMakers, GoodFilesGiveTheirPictureAndBrokenOnesNothing)
         {"text as .png", files().brokenPhoto, 128, {}, {}},
     };
     for (const Case &c : cases) {
-        const QImage image = makeMediaThumbnail(c.path, c.edge, {});
+        const QImage image = makeMediaThumbnail(c.path, c.edge, {}).image;
         EXPECT_EQ(image.isNull(), c.size.isEmpty()) << c.name;
         if (!image.isNull() && !c.size.isEmpty()) {
             EXPECT_EQ(image.size(), c.size) << c.name;
@@ -369,9 +387,21 @@ TEST_F(ThumbnailMakers, GoodFilesGiveTheirPictureAndBrokenOnesNothing)
 TEST_F(ThumbnailMakers, AVideoGivesUpWhenCancelled)
 {
     int asked = 0;
-    const QImage image = makeVideoThumbnail(files().clip, 128, [&asked] { return ++asked > 1; });
+    const QImage image = makeVideoThumbnail(files().clip, 128, [&asked] { return ++asked > 1; }).image;
     EXPECT_TRUE(image.isNull());
     EXPECT_GT(asked, 1);
+}
+
+// A video that takes longer than it is given (a busy machine, a long 4K file) is not a
+// failure: nothing is stored, and the next request makes the thumbnail.
+TEST_F(ThumbnailMakers, AVideoThatTimesOutIsNotAFailure)
+{
+    const ThumbnailMaker outOfTime = [](const QString &path, int edge, const ThumbnailCancelled &cancelled) {
+        return makeVideoThumbnail(path, edge, cancelled, 0);
+    };
+    EXPECT_NE(loadThumbnail(files().clip, ThumbnailSize::Normal, outOfTime).origin, ThumbnailOrigin::Failed);
+    EXPECT_EQ(cacheFiles(), QStringList());
+    EXPECT_EQ(loadThumbnail(files().clip, ThumbnailSize::Normal, &makeMediaThumbnail).origin, ThumbnailOrigin::Made);
 }
 
 // The provider answers one request; the response is kept until finished.

@@ -3,7 +3,10 @@ import Vidora
 
 // The confirmation dialog (tag "confirm"): title, content and one or two buttons.
 // The mask holds input; neither a tap on it nor a back request closes the dialog.
-Item {
+// Keys: the cancel button has the focus first (the confirm button when it is alone);
+// Tab moves between the buttons, Enter or Space presses the focused one, Escape
+// cancels a dialog with a cancel button.
+FocusScope {
     id: dialog
     objectName: "confirmDialog"
     property int dialogId
@@ -14,6 +17,17 @@ Item {
     readonly property string content: properties.content || ""
     readonly property string cancelText: properties.cancelText || qsTrId("AppToastIntl.cancel")
     readonly property string confirmText: properties.confirmText || qsTrId("AppToastIntl.sure")
+
+    Keys.onTabPressed: dialog.switchButton()
+    Keys.onBacktabPressed: dialog.switchButton()
+    Keys.onEscapePressed: {
+        if (dialog.showCancel)
+            Overlay.finishDialog(dialog.dialogId, false)
+    }
+    function switchButton() {
+        if (dialog.showCancel)
+            (cancelButton.activeFocus ? confirmButton : cancelButton).forceActiveFocus(Qt.TabFocusReason)
+    }
 
     Rectangle {
         objectName: "confirmMask"
@@ -73,12 +87,15 @@ Item {
                 readonly property real buttonWidth: dialog.showCancel ? (width - 1) / 2 : width
 
                 TapArea {
+                    id: cancelButton
                     objectName: "cancelButton"
                     visible: dialog.showCancel
+                    focus: dialog.showCancel
                     width: buttons.buttonWidth
                     height: parent.height
                     accessibleName: dialog.cancelText
                     onTapped: Overlay.finishDialog(dialog.dialogId, false)
+                    FocusMark { visible: cancelButton.activeFocus }
                     Text {
                         anchors.centerIn: parent
                         text: dialog.cancelText
@@ -93,11 +110,14 @@ Item {
                     color: "#4A4A4A"
                 }
                 TapArea {
+                    id: confirmButton
                     objectName: "confirmButton"
+                    focus: !dialog.showCancel
                     width: buttons.buttonWidth
                     height: parent.height
                     accessibleName: dialog.confirmText
                     onTapped: Overlay.finishDialog(dialog.dialogId, true)
+                    FocusMark { visible: confirmButton.activeFocus }
                     Text {
                         objectName: "confirmButtonText"
                         anchors.centerIn: parent
@@ -109,5 +129,15 @@ Item {
                 }
             }
         }
+    }
+
+    // The ring inside a button while it has the keyboard focus.
+    component FocusMark: Rectangle {
+        anchors.fill: parent
+        anchors.margins: 6 * dialog.s
+        radius: 12 * dialog.s
+        color: "transparent"
+        border.width: 2
+        border.color: Theme.focus
     }
 }

@@ -35,13 +35,9 @@ RoutePage {
         anchors.fill: parent
         focus: true
 
-        // Escape leaves the selection first; outside it, the application's Escape (back) acts.
-        Keys.onShortcutOverride: function(event) {
-            event.accepted = event.key === Qt.Key_Escape && album.isSelectionMode
-        }
-        Keys.onEscapePressed: function(event) {
-            event.accepted = album.handleEscape()
-        }
+        // Escape leaves the selection; outside it, it does nothing (the back button leaves
+        // the album, not Escape), so it never reaches the application's back action.
+        Keys.onEscapePressed: album.handleEscape()
 
         TitleBar {
             id: titleBar

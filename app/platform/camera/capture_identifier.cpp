@@ -1,5 +1,8 @@
 #include "capture_identifier.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QStringList>
 
@@ -92,6 +95,49 @@ QString linuxCaptureIdentifier(const QMap<QString, QString> &properties)
     if (devicePath.isEmpty())
         return {};
     return QStringLiteral("v4l2:") + devicePath;
+}
+
+namespace {
+QString sysfsAttribute(const QString &dir, const QString &name)
+{
+    QFile file(dir + QLatin1Char('/') + name);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromLatin1(file.read(64)).trimmed();
+}
+} // namespace
+
+QMap<QString, QString> withSysfsUsbProperties(QMap<QString, QString> properties, const QString &sysRoot)
+{
+    const QLatin1String sysfsKey("sysfs.path"), vendorKey("device.vendor.id"), productKey("device.product.id");
+    if (properties.contains(sysfsKey) && properties.contains(vendorKey) && properties.contains(productKey))
+        return properties;
+    QString devicePath = properties.value(QStringLiteral("api.v4l2.path"));
+    if (devicePath.isEmpty())
+        devicePath = properties.value(QStringLiteral("device.path"));
+    const QString node = devicePath.section(QLatin1Char('/'), -1);
+    if (node.isEmpty())
+        return properties;
+    // /sys/class/video4linux/<node> links to the node's device; the USB device is the
+    // nearest directory above it with idVendor and idProduct.
+    const QString device = QFileInfo(sysRoot + QStringLiteral("/class/video4linux/") + node).canonicalFilePath();
+    if (device.isEmpty())
+        return properties;
+    for (QString dir = device; dir.size() > sysRoot.size() && dir.startsWith(sysRoot);
+         dir = dir.section(QLatin1Char('/'), 0, -2)) {
+        const QString vendor = sysfsAttribute(dir, QStringLiteral("idVendor"));
+        const QString product = sysfsAttribute(dir, QStringLiteral("idProduct"));
+        if (vendor.isEmpty() || product.isEmpty())
+            continue;
+        if (!properties.contains(sysfsKey))
+            properties.insert(sysfsKey, device);
+        if (!properties.contains(vendorKey))
+            properties.insert(vendorKey, vendor);
+        if (!properties.contains(productKey))
+            properties.insert(productKey, product);
+        break;
+    }
+    return properties;
 }
 
 } // namespace vidora::camera

@@ -45,4 +45,13 @@ QString usbCaptureIdentifier(std::uint32_t location, std::uint16_t vendorId, std
 // without a device path either: empty.
 QString linuxCaptureIdentifier(const QMap<QString, QString> &properties);
 
+// The properties above as sysfs gives them for a v4l2 node: "sysfs.path" (the node's
+// device, links resolved) and, from the USB device it hangs off, "device.vendor.id" and
+// "device.product.id". A device monitor that only probed the node (GStreamer's, when not
+// started) reports nothing but the node's path. Those already present are kept; nothing
+// is added for a node that is not in sysfs or has no USB device above it. `sysRoot` is
+// "/sys" but in tests.
+QMap<QString, QString> withSysfsUsbProperties(QMap<QString, QString> properties,
+                                              const QString &sysRoot = QStringLiteral("/sys"));
+
 } // namespace vidora::camera

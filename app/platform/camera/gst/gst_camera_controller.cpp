@@ -170,6 +170,14 @@ PictureResult encodeSampleAsTiff(GstSample *sample)
 
 } // namespace
 
+QByteArray mjpegDecoder()
+{
+    const QByteArray wanted = qgetenv("VIDORA_MJPEG_DECODER");
+    if ((wanted == "jpegdec" || wanted == "avdec_mjpeg") && adopt(gst_element_factory_find(wanted.constData())))
+        return wanted;
+    return QByteArray(kDefaultMjpegDecoder);
+}
+
 GstCameraController::GstCameraController(QString identifier, PictureResolution preset, CameraMode mode,
                                          ElementPtr source, QObject *parent)
     : CameraController(parent), identifier_(std::move(identifier)), preset_(preset), mode_(std::move(mode)),
@@ -191,7 +199,7 @@ bool GstCameraController::start()
         g_object_set(srcCaps.get(), "caps", sourceCaps(mode_).get(), nullptr);
         ElementPtr decoder;
         if (mode_.isCompressed())
-            decoder = makeElement("jpegdec");
+            decoder = makeElement(mjpegDecoder().constData());
         ElementPtr convert = makeElement("videoconvert");
         g_object_set(convert.get(), "n-threads", 2, nullptr);
         crop_ = makeElement("videocrop");

@@ -16,9 +16,16 @@
 
 namespace vidora::camera::gst {
 
+// The element that decodes a camera's MJPEG: VIDORA_MJPEG_DECODER when it names jpegdec or
+// avdec_mjpeg and that decoder is installed (to try the other one on a camera whose JPEG
+// one of them refuses), else kDefaultMjpegDecoder, the cheaper of the two on this
+// platform (bench/uvc_measure.sh).
+inline constexpr const char *kDefaultMjpegDecoder = "jpegdec";
+QByteArray mjpegDecoder();
+
 // One open camera: one pipeline.
 //
-//   source ! caps [! jpegdec] ! videoconvert ! videocrop ! videoscale ! I420 WxH ! tee
+//   source ! caps [! MJPEG decoder] ! videoconvert ! videocrop ! videoscale ! I420 WxH ! tee
 //     tee. ! queue (leaky) ! appsink          preview frames; the latest is kept for a still
 //     tee. ! queue ! x264enc ! h264parse ! mp4mux (fragmented) ! filesink   while recording
 //

@@ -25,7 +25,8 @@ QString deviceIdentifier(GstDevice *device)
         if (const char *value = gst_structure_get_string(props.get(), name))
             map.insert(QString::fromUtf8(name), QString::fromUtf8(value));
     }
-    return linuxCaptureIdentifier(map);
+    // Probed without udev (the monitor is not started), the device has no USB facts.
+    return linuxCaptureIdentifier(withSysfsUsbProperties(map));
 }
 
 namespace {
