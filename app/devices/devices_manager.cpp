@@ -136,7 +136,6 @@ QCoro::Task<bool> DeviceController::setCurrentResolution(CameraResolution resolu
         }
     }
     switching_ = true;
-    CameraSession &session = service_.cameraSession();
     const auto sizeText = [](CameraResolution r) {
         const QSize size = cameraResolutionSize(r);
         return QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
@@ -145,6 +144,11 @@ QCoro::Task<bool> DeviceController::setCurrentResolution(CameraResolution resolu
         appLog(QStringLiteral("[setCurrentResolution] setting resolution: ") + sizeText(resolution));
         QCoro::Task<> before = sleep(150);
         co_await std::move(before);
+        // The controller (and the service it reaches the session through) may have gone
+        // during the wait: its device was unplugged or the application is closing.
+        if (!self)
+            co_return false;
+        CameraSession &session = service_.cameraSession();
         session.setCameraResolution(resolution);
         appLog(QStringLiteral("[setCurrentResolution] done, current: ") + sizeText(session.cameraResolution()));
         QCoro::Task<> after = sleep(500);

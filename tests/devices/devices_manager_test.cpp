@@ -505,6 +505,35 @@ TEST_F(DevicesManagerTest, SwitchesOfOneDeviceRunInTurnAndAStuckOneDropsTheNext)
     EXPECT_FALSE(controller.isSwitching());
 }
 
+// The device is unplugged while a switch waits before it reaches the session: the
+// switch ends as not done, touches neither the gone controller nor the resolution.
+TEST_F(DevicesManagerTest, ASwitchWhoseDeviceIsUnpluggedDuringItsWaitEndsUndone)
+{
+    plug({1});
+    manager.onInit();
+    ASSERT_TRUE(settledOn("7531-257"));
+    const CameraResolution before = service.cameraSession().cameraResolution();
+    const QPointer<DeviceController> controller = &manager.controllerFor("7531-257");
+    HeldWaits waits;
+    controller->setSleeper(waits.sleeper());
+    std::optional<bool> done;
+    [](DeviceController &c, std::optional<bool> &out) -> QCoro::Task<> {
+        out = co_await c.setCurrentResolution(CameraResolution::fullHD);
+    }(*controller, done);
+    ASSERT_EQ(waits.pending(), 1);
+
+    unplug(1);
+    ASSERT_TRUE(spinUntil([&] { return manager.devices().empty(); }));
+    deleteForgottenObjects();
+    ASSERT_TRUE(controller.isNull());
+
+    waits.release(0);
+    ASSERT_TRUE(spinUntil([&] { return done.has_value(); }));
+    EXPECT_FALSE(*done);
+    EXPECT_EQ(waits.pending(), 0);
+    EXPECT_EQ(service.cameraSession().cameraResolution(), before);
+}
+
 TEST(DevicesStartOrderTest, TheFirstReportedCameraIsSelectedAndTheListKeepsReportOrder)
 {
     constexpr int kCameras = 8;

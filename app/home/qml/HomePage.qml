@@ -240,22 +240,19 @@ RoutePage {
                     color: Theme.placeholder
                 }
 
-                // One view per key: a new camera or a new generation builds a fresh view.
+                // The preview asks the session's camera owner for the camera; a new
+                // camera, preset or reopen is the owner's to carry out.
                 Repeater {
-                    model: page.showingPreview
-                           ? [CameraSession.previewKey(DevicesManager.currentCameraId) + "#" + CameraSession.viewGeneration]
-                           : []
+                    model: page.showingPreview ? 1 : 0
                     delegate: CameraPreview {
                         objectName: "homePreview"
                         anchors.fill: previewBox
+                        owner: CameraSession.cameraOwner
                         deviceId: DevicesManager.currentCameraId
                         pictureResolution: CameraSession.pictureResolution
-                        active: true
+                        active: page.showingPreview
                         loadingColor: Theme.placeholder
-                        Component.onCompleted: CameraSession.previewLoading(deviceId)
-                        onCameraInitialised: function(controller, nativeSize) {
-                            CameraSession.previewInitialised(deviceId, controller, nativeSize)
-                        }
+                        textColor: Theme.text
                     }
                 }
 
