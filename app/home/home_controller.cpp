@@ -45,6 +45,11 @@ HomeController::~HomeController()
     onClose();
 }
 
+QDateTime HomeController::now() const
+{
+    return clock_ ? clock_() : QDateTime::currentDateTime();
+}
+
 Navigator *HomeController::navigator() const
 {
     return navigator_ ? navigator_.data() : Navigator::instance();
@@ -391,7 +396,7 @@ QCoro::Task<> HomeController::takePhotoAction()
             clearFlag();
             co_return;
         }
-        const QString path = manager->saveDirectory() + QStringLiteral("Photo_") + capture::captureTimestamp() +
+        const QString path = manager->saveDirectory() + QStringLiteral("Photo_") + capture::captureTimestamp(now()) +
                              QStringLiteral(".png");
         DeviceController &controller = manager->controllerFor(manager->selectedDevice()->deviceId);
         QCoro::Task<bool> taking = controller.takePicture(path);
@@ -505,7 +510,7 @@ QCoro::Task<> HomeController::startRecording()
     recordTimer_->start();
     // A name taken already (two recordings within one second) gets the next free one.
     const QString path =
-        capture::unusedPath(folder + QStringLiteral("Video_") + capture::captureTimestamp() + QStringLiteral(".mp4"));
+        capture::unusedPath(folder + QStringLiteral("Video_") + capture::captureTimestamp(now()) + QStringLiteral(".mp4"));
     watchRecording(manager);
     const QPointer<HomeController> self(this);
     bool started = false;

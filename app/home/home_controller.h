@@ -3,6 +3,7 @@
 #include "core/navigator.h"
 #include "devices/devices_manager.h"
 
+#include <QDateTime>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -125,6 +126,8 @@ public:
     void setRouteChanges(RouteChangeObserver *routeChanges) { routeChanges_ = routeChanges; }
     // How zoom factors reach the camera; the camera session's by default.
     void setZoomSender(ZoomSender sender) { zoomSender_ = std::move(sender); }
+    // The clock that stamps the names of photos and videos; the system's by default.
+    void setClock(std::function<QDateTime()> clock) { clock_ = std::move(clock); }
 
 Q_SIGNALS:
     void delayOptionChanged();
