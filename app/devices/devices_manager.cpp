@@ -112,20 +112,30 @@ QList<CameraResolution> DeviceController::supportedResolutions() const
                                    session.modeSizes(cameraId_));
 }
 
+QCoro::Task<> DeviceController::defaultSleep(int milliseconds)
+{
+    co_await QCoro::sleepFor(std::chrono::milliseconds(milliseconds));
+}
+
 QCoro::Task<> DeviceController::sleep(int milliseconds)
 {
     if (sleeper_)
         return sleeper_(milliseconds);
-    return [](int wait) -> QCoro::Task<> { co_await QCoro::sleepFor(std::chrono::milliseconds(wait)); }(milliseconds);
+    return defaultSleep(milliseconds);
 }
 
 QCoro::Task<bool> DeviceController::setCurrentResolution(CameraResolution resolution)
 {
+    // The device can be unplugged during any of the waits below, and this controller
+    // deleted with it: the waits use a copy of the sleeper, and after each one `this` is
+    // used again only while `self` says it lives. A switch whose device went away pushes
+    // nothing into the session (which now serves another camera, or none).
     const QPointer<DeviceController> self(this);
+    const Sleeper sleeper = sleeper_ ? sleeper_ : Sleeper(defaultSleep);
     if (switching_) {
         appLog(QStringLiteral("[setCurrentResolution] already switching, waiting..."));
         for (int poll = 0; poll < 20 && self && self->switching_; ++poll) {
-            QCoro::Task<> waiting = sleep(100);
+            QCoro::Task<> waiting = sleeper(100);
             co_await std::move(waiting);
         }
         if (!self)
@@ -137,25 +147,33 @@ QCoro::Task<bool> DeviceController::setCurrentResolution(CameraResolution resolu
     }
     switching_ = true;
     CameraSession &session = service_.cameraSession();
+    const QString deviceId = device_.deviceId;
     const auto sizeText = [](CameraResolution r) {
         const QSize size = cameraResolutionSize(r);
         return QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
     };
+    const auto gone = [&] {
+        appLog(QStringLiteral("[setCurrentResolution] %1 went away during the switch").arg(deviceId));
+        return false;
+    };
     try {
         appLog(QStringLiteral("[setCurrentResolution] setting resolution: ") + sizeText(resolution));
-        QCoro::Task<> before = sleep(150);
+        QCoro::Task<> before = sleeper(150);
         co_await std::move(before);
+        if (!self)
+            co_return gone();
         session.setCameraResolution(resolution);
         appLog(QStringLiteral("[setCurrentResolution] done, current: ") + sizeText(session.cameraResolution()));
-        QCoro::Task<> after = sleep(500);
+        QCoro::Task<> after = sleeper(500);
         co_await std::move(after);
+        if (!self)
+            co_return gone();
     } catch (...) {
         if (self)
             self->switching_ = false;
         throw;
     }
-    if (self)
-        self->switching_ = false;
+    switching_ = false;
     co_return true;
 }
 
@@ -432,8 +450,11 @@ DeviceController &DevicesManager::controllerFor(const QString &deviceId)
 
 QCoro::Task<> DevicesManager::queryDevices()
 {
+    const QPointer<DevicesManager> self(this);
     try {
         const std::optional<std::vector<UsbDevice>> cameras = co_await service_.getCameraDevices();
+        if (!self)
+            co_return;
         devices_ = cameras.value_or(std::vector<UsbDevice>());
         Q_EMIT devicesChanged();
         for (const UsbDevice &d : devices_)
@@ -446,6 +467,8 @@ QCoro::Task<> DevicesManager::queryDevices()
             const UsbDevice first = devices_.front();
             setSelected(first);
             co_await openDevice(first);
+            if (!self)
+                co_return;
         }
         Q_EMIT updated();
     } catch (const std::exception &e) {
@@ -594,12 +617,15 @@ QCoro::Task<> DevicesManager::closeDevice(UsbDevice device, bool forget)
 QCoro::Task<> DevicesManager::releaseAllDevices()
 {
     appLog(QStringLiteral("[DevicesManager] Releasing all devices..."));
+    const QPointer<DevicesManager> self(this);
     const std::vector<UsbDevice> listed = devices_;
     for (const UsbDevice &d : listed) {
         if (!hasController(d.deviceId))
             continue;
         appLog(QStringLiteral("[DevicesManager] Releasing device: ") + d.deviceId);
         co_await closeDevice(d, false);
+        if (!self)
+            co_return;
     }
     appLog(QStringLiteral("[DevicesManager] All devices released"));
 }
@@ -629,9 +655,12 @@ QCoro::Task<> DevicesManager::refreshLatestMedia()
         co_return;
     if (!QDir(saveDirectory_).exists() && !QDir().mkpath(saveDirectory_))
         appLog(QStringLiteral("[DevicesManager] cannot create the capture folder ") + saveDirectory_, true);
+    const QPointer<DevicesManager> self(this);
     std::optional<QVariantMap> latest;
     if (latestMediaFinder_)
         latest = co_await latestMediaFinder_(saveDirectory_);
+    if (!self)
+        co_return;
     if (latest != latestMedia_) {
         latestMedia_ = std::move(latest);
         Q_EMIT latestMediaChanged();
@@ -687,16 +716,18 @@ QCoro::Task<> DevicesManager::shutdown()
     // The release runs on its own; the window closes when it ends or when the limit
     // passes, whichever comes first. A release still running then is not cancelled.
     releaseOutcome_.reset();
-    startDetached([](DevicesManager *self) -> QCoro::Task<> {
+    startDetached([](QPointer<DevicesManager> self) -> QCoro::Task<> {
         QString error;
         try {
             co_await self->releaseAllDevices();
         } catch (...) {
             error = describeError(std::current_exception());
         }
+        if (!self)
+            co_return;
         self->releaseOutcome_ = error;
         Q_EMIT self->releaseFinished(error);
-    }(this));
+    }(QPointer<DevicesManager>(this)));
 
     std::optional<QString> outcome = releaseOutcome_;
     if (!outcome) {
