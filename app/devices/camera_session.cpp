@@ -505,6 +505,8 @@ void CameraSession::previewInitialised(const QString &cameraId, QObject *control
         setNativeSize(size.width(), size.height());
         appLog(QStringLiteral("[macOS] Camera native resolution: %1x%2").arg(size.width()).arg(size.height()));
     }
+    if (controller_)
+        Q_EMIT previewCameraReady();
 }
 
 } // namespace vidora

@@ -504,11 +504,35 @@ bool DevicesManager::isSuperseded(quint64 generation, const QString &deviceId) c
            std::none_of(devices_.begin(), devices_.end(), [&](const UsbDevice &d) { return d.deviceId == deviceId; });
 }
 
+std::optional<UsbDevice> DevicesManager::listedDevice(const QString &deviceId) const
+{
+    const auto listed =
+        std::find_if(devices_.begin(), devices_.end(), [&](const UsbDevice &d) { return d.deviceId == deviceId; });
+    return listed == devices_.end() ? std::nullopt : std::optional<UsbDevice>(*listed);
+}
+
 QCoro::Task<> DevicesManager::selectDevice(UsbDevice device)
 {
     if (selectedDevice_ && selectedDevice_->deviceId == device.deviceId)
         co_return;
     const QPointer<DevicesManager> self(this);
+    if (!listedDevice(device.deviceId)) {
+        // Chosen from a list of its own (the device pop-up asks the USB monitor), the
+        // device may have been plugged in so recently that its event has not been handled
+        // yet: the list is brought up to date first. A device the monitor no longer has
+        // leaves the selection (and its camera) alone.
+        co_await queryDevices();
+        if (!self)
+            co_return;
+        const std::optional<UsbDevice> listed = listedDevice(device.deviceId);
+        if (!listed) {
+            appLog(QStringLiteral("[DevicesManager] %1 is not connected; the selection stays").arg(device.deviceId));
+            co_return;
+        }
+        device = *listed;
+        if (selectedDevice_ && selectedDevice_->deviceId == device.deviceId)
+            co_return;
+    }
     const quint64 generation = ++generation_;
     if (selectedDevice_)
         co_await cameraSession().releaseCamera(selectedDevice_->deviceId);

@@ -151,6 +151,8 @@ public:
     void onInit();
 
     QCoro::Task<> queryDevices();
+    // Makes `device` the selected one (nothing when it is already). A device not listed
+    // yet is looked up by a query first; one the query does not list changes nothing.
     QCoro::Task<> selectDevice(UsbDevice device);
     QCoro::Task<> openDevice(UsbDevice device);
     QCoro::Task<> closeDevice(UsbDevice device, bool forget);
@@ -210,6 +212,8 @@ private:
     // selection: a newer selection, open or close came since, or the device is gone.
     bool isSuperseded(quint64 generation, const QString &deviceId) const;
     void setSelected(std::optional<UsbDevice> device);
+    // The listed device with that identifier, or none.
+    std::optional<UsbDevice> listedDevice(const QString &deviceId) const;
     void setCurrentCameraId(const QString &id);
     DeviceController &ensureController(const UsbDevice &device);
 

@@ -148,6 +148,9 @@ private:
     // Follows the selected device: hasCamera, and a lost device ends the recording and
     // the countdown and puts the delay and the zoom back.
     void onSelectedDeviceChanged();
+    // A preview camera delivered its first frame (a new camera starts at 1X).
+    void onPreviewCameraReady();
+    QDateTime now() const;
     void updateHasCamera();
     DevicesManager *devicesManager() const;
     void setDelayRemaining(int seconds);
@@ -181,6 +184,9 @@ private:
     bool zoomInFlight_ = false;
     std::optional<double> pendingZoom_;
     ZoomSender zoomSender_;
+    // The device selected when the selection last changed, to tell a new camera apart.
+    QString selectedDeviceId_;
+    std::function<QDateTime()> clock_;
     std::vector<QMetaObject::Connection> watches_;
 };
 
