@@ -264,6 +264,46 @@ TEST_F(SettingRowsTest, ACameraUnpluggedDuringTheOpeningSwitchIsLeftAlone)
     EXPECT_EQ(settings.cameraText(), "--");
 }
 
+// The screen was opened with a camera before; now it opens without one, and the camera
+// is plugged in while it is open: the camera row shows its resolution and takes taps.
+TEST_F(SettingRowsTest, ACameraPluggedInWhileTheScreenIsOpenFillsTheCameraRow)
+{
+    selectCamera();
+    preview = backend.makeCamera(manager.currentCameraId());
+    session().previewInitialised(manager.currentCameraId(), preview.get(), QSize(1920, 1080));
+    {
+        // The first visit switches the camera to 3840 x 2160; then Back closes the screen.
+        SettingController first;
+        first.setDevicesManager(&manager);
+        first.onInit();
+        ASSERT_TRUE(spinUntil([&] {
+            return first.currentResolution() == CameraResolution::ultraHD && !device().isSwitching();
+        }));
+    }
+    const channel::ValueList attached = inserted;
+    inserted.clear();
+    manager.onUsbEvent(channel::StringMap{{"type", "deviceRemoved"}, {"deviceId", "7531-257"}});
+    ASSERT_TRUE(spinUntil([&] { return manager.devices().empty() && !manager.hasController("7531-257"); }));
+
+    SettingController second;
+    second.setDevicesManager(&manager);
+    second.onInit();
+    ASSERT_EQ(second.cameraText(), "--");
+
+    inserted = attached;
+    manager.onUsbEvent(channel::StringMap{{"type", "deviceAdded"}, {"deviceId", "7531-257"}});
+    ASSERT_TRUE(spinUntil([&] { return !manager.currentCameraId().isEmpty(); }));
+    const auto again = backend.makeCamera(manager.currentCameraId());
+    session().previewInitialised(manager.currentCameraId(), again.get(), QSize(1920, 1080));
+    ASSERT_TRUE(spinUntil([&] { return second.rowsEnabled() && !device().isSwitching(); }));
+    EXPECT_EQ(second.currentResolution(), CameraResolution::ultraHD);
+    EXPECT_EQ(second.cameraText(), "8.3MP 16:9 (3840*2160)");
+    second.switchResolution(nullptr);
+    const DialogModel::Dialog *pop = popup("ResolutionSelectionPop");
+    ASSERT_NE(pop, nullptr);
+    overlay.finishDialog(pop->id, QVariant());
+}
+
 // The home screen hands over the device it shows; a device the manager does not hold, or
 // no device at all, leaves the selected one.
 TEST_F(SettingControllerTest, TheRouteArgumentNamesTheDevice)
