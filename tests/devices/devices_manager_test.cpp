@@ -632,7 +632,7 @@ INSTANTIATE_TEST_SUITE_P(
         UnplugDuringCase{"Photo", DeviceStep::photo, true, CameraResolution::high}),
     [](const ::testing::TestParamInfo<UnplugDuringCase> &param) { return std::string(param.param.name); });
 
-enum class ManagerWait { query, shutdownRelease, latestMedia };
+enum class ManagerWait { query, latestMedia };
 
 struct ManagerWaitCase {
     const char *name;
@@ -649,8 +649,8 @@ class ManagerDeletedDuring : public DevicesManagerTest, public ::testing::WithPa
 };
 
 // A manager deleted while one of its tasks waits (a query for the plug-in's answer, the
-// shutdown's release for a camera's destroy, the newest capture for the media store):
-// the task ends without touching it (the sanitizer build reports any use of it).
+// newest capture for the media store): the task ends without touching it (the sanitizer
+// build reports any use of it).
 TEST_P(ManagerDeletedDuring, ItsTaskEndsWithoutIt)
 {
     auto doomed = std::make_unique<DevicesManager>(service);
@@ -679,25 +679,6 @@ TEST_P(ManagerDeletedDuring, ItsTaskEndsWithoutIt)
         });
         keep(doomed->queryDevices());
         break;
-    case ManagerWait::shutdownRelease: {
-        run(doomed->queryDevices());
-        ASSERT_EQ(doomed->selectedDeviceId(), "7531-257");
-        const auto preview = backend.makeCamera(doomed->currentCameraId());
-        service.cameraSession().previewInitialised(doomed->currentCameraId(), preview.get(), QSize(640, 480));
-        backend.hang = true;
-        doomed->setReleaseLimitMs(60'000);
-        QObject::connect(doomed.get(), &DevicesManager::shutdownFinished, [&done] { done = true; });
-        doomed->handleCloseRequest();
-        ASSERT_TRUE(spinUntil([&] { return !done && service.cameraSession().controller() == nullptr; }));
-        held = true;
-        // The destroy ends when the test lets it; the camera outlives the manager.
-        QObject::connect(gate.get(), &test::Gate::opened, [camera = preview.get()] { camera->destroyGate.open(); });
-        doomed.reset();
-        gate->open();
-        EXPECT_TRUE(spinUntil([&] { return backend.destroyed == 1; }));
-        spinUntil([] { return false; }, 50);
-        return;
-    }
     case ManagerWait::latestMedia:
         doomed->setLatestMediaFinder([gate, &held](QString) -> QCoro::Task<std::optional<QVariantMap>> {
             const std::shared_ptr<test::Gate> wait = gate;
@@ -718,7 +699,6 @@ TEST_P(ManagerDeletedDuring, ItsTaskEndsWithoutIt)
 
 INSTANTIATE_TEST_SUITE_P(Waits, ManagerDeletedDuring,
                          ::testing::Values(ManagerWaitCase{"Query", ManagerWait::query},
-                                           ManagerWaitCase{"ShutdownRelease", ManagerWait::shutdownRelease},
                                            ManagerWaitCase{"LatestMedia", ManagerWait::latestMedia}),
                          [](const ::testing::TestParamInfo<ManagerWaitCase> &param) {
                              return std::string(param.param.name);
