@@ -118,6 +118,8 @@ void CameraSession::cameraStreaming(const QString &cameraId, QSize size)
         setNativeSize(size.width(), size.height());
         appLog(QStringLiteral("[macOS] Camera native resolution: %1x%2").arg(size.width()).arg(size.height()));
     }
+    if (controller())
+        Q_EMIT previewCameraReady();
 }
 
 camera::CameraBackend *CameraSession::backend() const

@@ -156,6 +156,8 @@ Q_SIGNALS:
     void viewGenerationChanged();
     void pictureResolutionChanged();
     void cameraResolutionChanged();
+    // A preview's camera delivered its first frame: a camera freshly opened, at 1X zoom.
+    void previewCameraReady();
     // A recording ended without a stop: the camera failed, was closed or could not write
     // (`end` says which). `reason` is empty when it ended cleanly (the camera was
     // closed); `savedFile` is what was kept of it in the target folder, empty when

@@ -112,20 +112,30 @@ QList<CameraResolution> DeviceController::supportedResolutions() const
                                    session.modeSizes(cameraId_));
 }
 
+QCoro::Task<> DeviceController::defaultSleep(int milliseconds)
+{
+    co_await QCoro::sleepFor(std::chrono::milliseconds(milliseconds));
+}
+
 QCoro::Task<> DeviceController::sleep(int milliseconds)
 {
     if (sleeper_)
         return sleeper_(milliseconds);
-    return [](int wait) -> QCoro::Task<> { co_await QCoro::sleepFor(std::chrono::milliseconds(wait)); }(milliseconds);
+    return defaultSleep(milliseconds);
 }
 
 QCoro::Task<bool> DeviceController::setCurrentResolution(CameraResolution resolution)
 {
+    // The device can be unplugged during any of the waits below, and this controller
+    // deleted with it: the waits use a copy of the sleeper, and after each one `this` is
+    // used again only while `self` says it lives. A switch whose device went away pushes
+    // nothing into the session (which now serves another camera, or none).
     const QPointer<DeviceController> self(this);
+    const Sleeper sleeper = sleeper_ ? sleeper_ : Sleeper(defaultSleep);
     if (switching_) {
         appLog(QStringLiteral("[setCurrentResolution] already switching, waiting..."));
         for (int poll = 0; poll < 20 && self && self->switching_; ++poll) {
-            QCoro::Task<> waiting = sleep(100);
+            QCoro::Task<> waiting = sleeper(100);
             co_await std::move(waiting);
         }
         if (!self)
@@ -136,30 +146,34 @@ QCoro::Task<bool> DeviceController::setCurrentResolution(CameraResolution resolu
         }
     }
     switching_ = true;
+    CameraSession &session = service_.cameraSession();
+    const QString deviceId = device_.deviceId;
     const auto sizeText = [](CameraResolution r) {
         const QSize size = cameraResolutionSize(r);
         return QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
     };
+    const auto gone = [&] {
+        appLog(QStringLiteral("[setCurrentResolution] %1 went away during the switch").arg(deviceId));
+        return false;
+    };
     try {
         appLog(QStringLiteral("[setCurrentResolution] setting resolution: ") + sizeText(resolution));
-        QCoro::Task<> before = sleep(150);
+        QCoro::Task<> before = sleeper(150);
         co_await std::move(before);
-        // The controller (and the service it reaches the session through) may have gone
-        // during the wait: its device was unplugged or the application is closing.
         if (!self)
-            co_return false;
-        CameraSession &session = service_.cameraSession();
+            co_return gone();
         session.setCameraResolution(resolution);
         appLog(QStringLiteral("[setCurrentResolution] done, current: ") + sizeText(session.cameraResolution()));
-        QCoro::Task<> after = sleep(500);
+        QCoro::Task<> after = sleeper(500);
         co_await std::move(after);
+        if (!self)
+            co_return gone();
     } catch (...) {
         if (self)
             self->switching_ = false;
         throw;
     }
-    if (self)
-        self->switching_ = false;
+    switching_ = false;
     co_return true;
 }
 
@@ -482,8 +496,11 @@ DeviceController &DevicesManager::controllerFor(const QString &deviceId)
 
 QCoro::Task<> DevicesManager::queryDevices()
 {
+    const QPointer<DevicesManager> self(this);
     try {
         const std::optional<std::vector<UsbDevice>> cameras = co_await service_.getCameraDevices();
+        if (!self)
+            co_return;
         devices_ = cameras.value_or(std::vector<UsbDevice>());
         Q_EMIT devicesChanged();
         for (const UsbDevice &d : devices_)
@@ -496,6 +513,8 @@ QCoro::Task<> DevicesManager::queryDevices()
             const UsbDevice first = devices_.front();
             setSelected(first);
             co_await openDevice(first);
+            if (!self)
+                co_return;
         }
         Q_EMIT updated();
     } catch (const std::exception &e) {
@@ -531,11 +550,35 @@ bool DevicesManager::isSuperseded(quint64 generation, const QString &deviceId) c
            std::none_of(devices_.begin(), devices_.end(), [&](const UsbDevice &d) { return d.deviceId == deviceId; });
 }
 
+std::optional<UsbDevice> DevicesManager::listedDevice(const QString &deviceId) const
+{
+    const auto listed =
+        std::find_if(devices_.begin(), devices_.end(), [&](const UsbDevice &d) { return d.deviceId == deviceId; });
+    return listed == devices_.end() ? std::nullopt : std::optional<UsbDevice>(*listed);
+}
+
 QCoro::Task<> DevicesManager::selectDevice(UsbDevice device)
 {
     if (selectedDevice_ && selectedDevice_->deviceId == device.deviceId)
         co_return;
     const QPointer<DevicesManager> self(this);
+    if (!listedDevice(device.deviceId)) {
+        // Chosen from a list of its own (the device pop-up asks the USB monitor), the
+        // device may have been plugged in so recently that its event has not been handled
+        // yet: the list is brought up to date first. A device the monitor no longer has
+        // leaves the selection (and its camera) alone.
+        co_await queryDevices();
+        if (!self)
+            co_return;
+        const std::optional<UsbDevice> listed = listedDevice(device.deviceId);
+        if (!listed) {
+            appLog(QStringLiteral("[DevicesManager] %1 is not connected; the selection stays").arg(device.deviceId));
+            co_return;
+        }
+        device = *listed;
+        if (selectedDevice_ && selectedDevice_->deviceId == device.deviceId)
+            co_return;
+    }
     const quint64 generation = ++generation_;
     if (selectedDevice_)
         co_await cameraSession().releaseCamera(selectedDevice_->deviceId);
@@ -644,12 +687,15 @@ QCoro::Task<> DevicesManager::closeDevice(UsbDevice device, bool forget)
 QCoro::Task<> DevicesManager::releaseAllDevices()
 {
     appLog(QStringLiteral("[DevicesManager] Releasing all devices..."));
+    const QPointer<DevicesManager> self(this);
     const std::vector<UsbDevice> listed = devices_;
     for (const UsbDevice &d : listed) {
         if (!hasController(d.deviceId))
             continue;
         appLog(QStringLiteral("[DevicesManager] Releasing device: ") + d.deviceId);
         co_await closeDevice(d, false);
+        if (!self)
+            co_return;
     }
     appLog(QStringLiteral("[DevicesManager] All devices released"));
 }
@@ -679,9 +725,12 @@ QCoro::Task<> DevicesManager::refreshLatestMedia()
         co_return;
     if (!QDir(saveDirectory_).exists() && !QDir().mkpath(saveDirectory_))
         appLog(QStringLiteral("[DevicesManager] cannot create the capture folder ") + saveDirectory_, true);
+    const QPointer<DevicesManager> self(this);
     std::optional<QVariantMap> latest;
     if (latestMediaFinder_)
         latest = co_await latestMediaFinder_(saveDirectory_);
+    if (!self)
+        co_return;
     if (latest != latestMedia_) {
         latestMedia_ = std::move(latest);
         Q_EMIT latestMediaChanged();
@@ -737,16 +786,18 @@ QCoro::Task<> DevicesManager::shutdown()
     // The release runs on its own; the window closes when it ends or when the limit
     // passes, whichever comes first. A release still running then is not cancelled.
     releaseOutcome_.reset();
-    startDetached([](DevicesManager *self) -> QCoro::Task<> {
+    startDetached([](QPointer<DevicesManager> self) -> QCoro::Task<> {
         QString error;
         try {
             co_await self->releaseAllDevices();
         } catch (...) {
             error = describeError(std::current_exception());
         }
+        if (!self)
+            co_return;
         self->releaseOutcome_ = error;
         Q_EMIT self->releaseFinished(error);
-    }(this));
+    }(QPointer<DevicesManager>(this)));
 
     std::optional<QString> outcome = releaseOutcome_;
     if (!outcome) {

@@ -4,6 +4,7 @@
 #include "devices/camera_session.h"
 #include "devices/devices_manager.h"
 
+#include <QDateTime>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -129,6 +130,8 @@ public:
     void setRouteChanges(RouteChangeObserver *routeChanges) { routeChanges_ = routeChanges; }
     // How zoom factors reach the camera; the camera session's by default.
     void setZoomSender(ZoomSender sender) { zoomSender_ = std::move(sender); }
+    // The clock that stamps the names of photos and videos; the system's by default.
+    void setClock(std::function<QDateTime()> clock) { clock_ = std::move(clock); }
 
 Q_SIGNALS:
     void delayOptionChanged();
@@ -149,6 +152,9 @@ private:
     // Follows the selected device: hasCamera, and a lost device ends the recording and
     // the countdown and puts the delay and the zoom back.
     void onSelectedDeviceChanged();
+    // A preview camera delivered its first frame (a new camera starts at 1X).
+    void onPreviewCameraReady();
+    QDateTime now() const;
     void updateHasCamera();
     DevicesManager *devicesManager() const;
     void setDelayRemaining(int seconds);
@@ -184,6 +190,9 @@ private:
     bool zoomInFlight_ = false;
     std::optional<double> pendingZoom_;
     ZoomSender zoomSender_;
+    // The device selected when the selection last changed, to tell a new camera apart.
+    QString selectedDeviceId_;
+    std::function<QDateTime()> clock_;
     std::vector<QMetaObject::Connection> watches_;
 };
 

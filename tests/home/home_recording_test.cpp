@@ -6,6 +6,7 @@
 #include "one_camera_devices.h"
 
 #include "capture/recording_files.h"
+#include "capture/capture_rules.h"
 #include "home/home_controller.h"
 #include "core/overlay_service.h"
 
@@ -215,17 +216,16 @@ TEST_F(HomeRecordingTest, ASecondStopWhileOneRunsIsDropped)
 
 TEST_F(HomeRecordingTest, TwoRecordingsInOneSecondGetTwoNames)
 {
+    // Both recordings start within the same second of the clock that stamps them.
+    const QDateTime second = QDateTime::fromString(QStringLiteral("2026-03-07T09:05:03"), Qt::ISODate);
+    home.setClock([second] { return second; });
+    const QString stamp = capture::captureTimestamp(second);
     selectCamera();
     record();
     run(home.stopRecording());
     record();
     run(home.stopRecording());
-    const QStringList names = videos();
-    ASSERT_EQ(names.size(), 2) << names.join(", ").toStdString();
-    // Unless the clock turned a second between them, the second is "<name>-2.mp4".
-    if (names[0].left(20) == names[1].left(20)) {
-        EXPECT_TRUE(names[1].endsWith("-2.mp4") || names[0].endsWith("-2.mp4"));
-    }
+    EXPECT_EQ(videos(), (QStringList{"Video_" + stamp + "-2.mp4", "Video_" + stamp + ".mp4"}));
 }
 
 TEST_F(HomeRecordingTest, AStopWithoutAFileKeepsTheStagedRecording)

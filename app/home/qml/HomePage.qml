@@ -48,15 +48,31 @@ RoutePage {
     }
     Component.onCompleted: openDialogs = Overlay.dialogs ? Overlay.dialogs.rowCount() : 0
 
+    // Keys press the buttons through the key gate (TapArea.keyTap), not the tap gate: R
+    // right after Space still starts the recording. A held key presses once.
     Shortcut {
-        sequences: ["Space", "Return", "Enter"]
+        sequence: "Space"
+        autoRepeat: false
         enabled: page.keysActive && photoButton.enabledTap
-        onActivated: photoButton.tap()
+        onActivated: photoButton.keyTap(Qt.Key_Space, false)
+    }
+    Shortcut {
+        sequence: "Return"
+        autoRepeat: false
+        enabled: page.keysActive && photoButton.enabledTap
+        onActivated: photoButton.keyTap(Qt.Key_Return, false)
+    }
+    Shortcut {
+        sequence: "Enter"
+        autoRepeat: false
+        enabled: page.keysActive && photoButton.enabledTap
+        onActivated: photoButton.keyTap(Qt.Key_Enter, false)
     }
     Shortcut {
         sequence: "R"
+        autoRepeat: false
         enabled: page.keysActive && recordButton.enabledTap
-        onActivated: recordButton.tap()
+        onActivated: recordButton.keyTap(Qt.Key_R, false)
     }
 
     // Top bar ----------------------------------------------------------------------
