@@ -76,7 +76,7 @@ class RecordingPipeline : public RecordingPipelineFixture, public ::testing::Wit
 {
 };
 
-TEST_P(RecordingPipeline, ThreeSecondsBecomeAVideoOfTheRecordResolution)
+TEST_P(RecordingPipeline, SixtyFramesBecomeAVideoOfTheRecordResolution)
 {
     const RecordingCase &c = GetParam();
     manager.onInit();
@@ -92,7 +92,8 @@ TEST_P(RecordingPipeline, ThreeSecondsBecomeAVideoOfTheRecordResolution)
 
     run(home.startRecording());
     ASSERT_TRUE(home.isRecording());
-    QTest::qWait(3000);
+    // Frames, not time: a loaded machine (or a sanitizer build) delivers fewer in 3 s.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return camera->recordingStats().framesIn >= 60; }, 120000));
     run(home.stopRecording());
 
     ASSERT_EQ(overlay.notifications()->texts(), QStringList{"LanguageIntl.success"});
@@ -101,7 +102,7 @@ TEST_P(RecordingPipeline, ThreeSecondsBecomeAVideoOfTheRecordResolution)
     const test::VideoProbe probe = test::probeVideo(folder.path() + "/Vidora/" + videos.front());
     EXPECT_EQ(QSize(probe.width, probe.height), c.expected);
     EXPECT_EQ(probe.frameRate, "30/1");
-    EXPECT_GE(probe.frames, 60);
+    EXPECT_EQ(probe.frames, camera->recordingStats().framesEncoded);
     // Nothing is left behind: no staging file, no temporary outputs.
     EXPECT_FALSE(QFileInfo::exists(session().stagingPath()));
     EXPECT_EQ(QDir(folder.path() + "/Vidora").entryList(QDir::Files | QDir::Hidden).size(), 1);
