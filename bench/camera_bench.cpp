@@ -66,9 +66,9 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     const bool uvc = argc > 1 && QByteArray(argv[1]) == "--uvc";
-    const int first = uvc ? 2 : 1;
-    const int seconds = argc > first ? std::max(1, atoi(argv[first])) : 10;
-    const int number = argc > first + 1 ? std::clamp(atoi(argv[first + 1]), 1, VirtualCameras::kMaxCameras) : 1;
+    const int firstArg = uvc ? 2 : 1;
+    const int seconds = argc > firstArg ? std::max(1, atoi(argv[firstArg])) : 10;
+    const int number = argc > firstArg + 1 ? std::clamp(atoi(argv[firstArg + 1]), 1, VirtualCameras::kMaxCameras) : 1;
     const long cores = sysconf(_SC_NPROCESSORS_ONLN);
 
     VirtualCameras::setCount(uvc ? 0 : number);

@@ -121,7 +121,7 @@ public:
             if (camera::RecordingFinished finished = std::move(finished_))
                 finished(result);
         }
-        Q_EMIT failed(message);
+        Q_EMIT failed(camera::CameraError{camera::CameraErrorCode::failed, message});
     }
     bool isRecording() const override { return recording_; }
     camera::RecordingStats recordingStats() const override { return {}; }
