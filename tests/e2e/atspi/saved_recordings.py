@@ -26,7 +26,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import vidora_e2e as e2e  # noqa: E402
-from home_screen import device_id, media, wait_new, wait_stable_file  # noqa: E402
+from home_screen import media, wait_new, wait_stable_file  # noqa: E402
 from settings_screen import size_in, value_of  # noqa: E402
 
 SQUARE = 3  # the simulated square camera
@@ -123,7 +123,7 @@ def test(make):
         # 1080 x 1080, with the Square 1080 record resolution.
         for number in (1, 2):
             session.command("unplug", str(number))
-        session.wait_status({"selected": device_id(SQUARE), "streaming": "1"})
+        session.wait_status({"selected": e2e.virtual_device_id(SQUARE), "streaming": "1"})
         session.press(session.text("LanguageIntl.setting"))
         camera_value = value_of(session, "LanguageIntl.cameraSetting")
         video_value = value_of(session, "LanguageIntl.videoSetting")
@@ -131,7 +131,7 @@ def test(make):
         report.append("square camera: camera box %r, video box %r" % (camera_value, video_value))
         session.press("Back")
         session.find(session.text("LanguageIntl.setting"))
-        session.wait_status({"selected": device_id(SQUARE), "streaming": "1", "frame": "1080x1080"})
+        session.wait_status({"selected": e2e.virtual_device_id(SQUARE), "streaming": "1", "frame": "1080x1080"})
 
         # 1. The real ffmpeg crops: every encoded frame reaches the saved file.
         video, frames_in, encoded, dropped = record(session, "recording with the real ffmpeg")
