@@ -1,7 +1,8 @@
-// Measures the camera pipeline with a virtual 1920 x 1080 @ 30 camera: time from opening
-// to the first preview frame, the process's CPU share while previewing, and while
-// previewing and recording, with the frames the recording dropped.
-//   bench_camera [--uvc] [seconds per phase, default 10]
+// Measures the camera pipeline with a virtual camera at its largest mode (camera 1:
+// 1920 x 1080 @ 30, 2: 1024 x 768, 3: 1080 x 1080): time from opening to the first
+// preview frame, the process's CPU share and the frames delivered while previewing, and
+// while previewing and recording, with the frames the recording dropped.
+//   bench_camera [--uvc] [seconds per phase, default 10] [camera number, default 1]
 // --uvc: the first V4L2 camera instead (an emulated UVC webcam under uvc-emulator, see
 // uvc_measure.sh), opened at 1920 x 1080; VIDORA_MJPEG_DECODER picks its MJPEG decoder.
 // Frames go to a QVideoSink that nothing draws, so the figures are the pipeline's own.
@@ -20,6 +21,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 
 using namespace vidora::camera;
@@ -64,13 +66,15 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     const bool uvc = argc > 1 && QByteArray(argv[1]) == "--uvc";
-    const int seconds = argc > (uvc ? 2 : 1) ? std::max(1, atoi(argv[uvc ? 2 : 1])) : 10;
+    const int firstArg = uvc ? 2 : 1;
+    const int seconds = argc > firstArg ? std::max(1, atoi(argv[firstArg])) : 10;
+    const int number = argc > firstArg + 1 ? std::clamp(atoi(argv[firstArg + 1]), 1, VirtualCameras::kMaxCameras) : 1;
     const long cores = sysconf(_SC_NPROCESSORS_ONLN);
 
-    VirtualCameras::setCount(uvc ? 0 : 1);
+    VirtualCameras::setCount(uvc ? 0 : number);
     auto backend = createGStreamerCameraBackend();
     QVideoSink sink;
-    QString identifier = VirtualCameras::identity(1).identifier;
+    QString identifier = VirtualCameras::identity(number).identifier;
     if (uvc) {
         const QList<CaptureDeviceInfo> devices = backend->listVideoDevices();
         if (devices.isEmpty()) {
@@ -82,7 +86,7 @@ int main(int argc, char **argv)
 
     QElapsedTimer opening;
     opening.start();
-    auto camera = backend->open(identifier, PictureResolution::VeryHigh);
+    auto camera = backend->open(identifier, uvc ? PictureResolution::VeryHigh : PictureResolution::Max);
     if (!camera) {
         std::fprintf(stderr, "camera did not open\n");
         return 1;
@@ -110,7 +114,8 @@ int main(int argc, char **argv)
     const RecordingResult stopped = QCoro::waitFor(camera->stopRecording());
     QCoro::waitFor(camera->destroy());
 
-    std::printf("camera: %s %dx%d %s @ %g fps%s, %ld cores\n", qPrintable(identifier), mode.width, mode.height,
+    std::printf("camera: %s %dx%d %s @ %g fps%s, %ld cores\n",
+                qPrintable(uvc ? identifier : QStringLiteral("virtual %1").arg(number)), mode.width, mode.height,
                 qPrintable(mode.pixelFormat), mode.frameRate,
                 mode.isCompressed() ? qPrintable(QStringLiteral(" (decoded by %1)").arg(
                                           qEnvironmentVariable("VIDORA_MJPEG_DECODER", QStringLiteral("default"))))

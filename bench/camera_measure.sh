@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Builds and runs the camera measurement: a virtual 1920 x 1080 @ 30 camera, time to
-# the first preview frame, CPU share previewing and previewing + recording, and the
-# frames the recording dropped.
-#   bench/camera_measure.sh [seconds per phase, default 10]
+# Builds and runs the camera measurement: a virtual camera at its largest mode (1: 1920 x
+# 1080, 2: 1024 x 768, 3: 1080 x 1080, all @ 30), time to the first preview frame, CPU
+# share and frames delivered previewing and previewing + recording, and the frames the
+# recording dropped.
+#   bench/camera_measure.sh [seconds per phase, default 10] [camera number, default 1]
 # BUILD_DIR selects the build tree (default: build/ at the top of the source tree).
 # Other load on the machine shows in the figures: run it on an otherwise idle machine.
 set -euo pipefail

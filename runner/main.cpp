@@ -155,7 +155,7 @@ int main(int argc, char *argv[])
                                                                 : QStringLiteral("%1x%2").arg(frames.size.width())
                                                                       .arg(frames.size.height());
                 return QStringLiteral("selected=%1 camera=%2 devices=%3 streaming=%4 pipelines=%5 recording=%6 "
-                                      "frame=%7 frames=%8")
+                                      "frame=%7 frames=%8 preview=%9")
                     .arg(selected.isEmpty() ? QStringLiteral("none") : selected,
                          cameraId.isEmpty() ? QStringLiteral("none") : cameraId)
                     .arg(manager.devices().size())
@@ -163,7 +163,8 @@ int main(int argc, char *argv[])
                     .arg(vidora::camera::livePipelineCount())
                     .arg(camera && camera->isRecording() ? 1 : 0)
                     .arg(frameSize)
-                    .arg(frames.count);
+                    .arg(frames.count)
+                    .arg(vidora::camera::textForm(devices.cameraSession().cameraOwner().state()));
             });
             virtualCameraControl->listen();
         }

@@ -9,6 +9,7 @@
 #include <QLocalSocket>
 #include <QStringList>
 
+#include <algorithm>
 #include <cstdio>
 #include <unistd.h>
 
@@ -96,6 +97,23 @@ QString VirtualCameraControl::execute(const QString &command)
         const bool done = ok && unplug(number);
         appLog(QStringLiteral("[VirtualCameras] unplug %1 -> %2").arg(words[1], done ? "done" : "refused"));
         return done ? QStringLiteral("unplugged %1").arg(number) : QStringLiteral("error no camera %1").arg(words[1]);
+    }
+    if (words.size() == 2 && (words[0] == QLatin1String("hold") || words[0] == QLatin1String("release"))) {
+        // "Another program" (a video call, a second capture tool) takes the camera or
+        // lets it go; while it holds it, opening it here is refused as busy.
+        bool ok = false;
+        const int number = words[1].toInt(&ok);
+        const bool hold = words[0] == QLatin1String("hold");
+        const bool done = ok && (hold ? camera::VirtualCameras::holdByOtherProgram(number)
+                                      : camera::VirtualCameras::releaseByOtherProgram(number));
+        appLog(QStringLiteral("[VirtualCameras] %1 %2 -> %3").arg(words[0], words[1], done ? "done" : "refused"));
+        if (done)
+            return QStringLiteral("%1 %2").arg(hold ? QStringLiteral("held") : QStringLiteral("released")).arg(number);
+        const std::vector<int> plugged = usb_.pluggedCameras();
+        if (!ok || std::find(plugged.begin(), plugged.end(), number) == plugged.end())
+            return QStringLiteral("error no camera %1").arg(words[1]);
+        return hold ? QStringLiteral("error camera %1 is open").arg(number)
+                    : QStringLiteral("error camera %1 is not held").arg(number);
     }
     if (words == QStringList{QStringLiteral("list")}) {
         QStringList numbers;

@@ -18,10 +18,15 @@ class VirtualUsbBackend;
 // device. Commands arrive on a local socket, one line each:
 //   "plug"       -> "plugged N"      (the lowest free number)
 //   "unplug N"   -> "unplugged N"
+//   "hold N"     -> "held N"         another program opens camera N: an open here is
+//                                    refused as busy until it lets go
+//   "release N"  -> "released N"     the other program lets camera N go
 //   "list"       -> "cameras 1 2 ..."
 //   "status"     -> what the application is doing, from the status provider:
 //                   "status selected=<device> camera=<capture id> devices=<n> streaming=0|1 pipelines=<n>
-//                    recording=0|1 frame=<W>x<H>|none frames=<n>" (the frames handed to the preview)
+//                    recording=0|1 frame=<W>x<H>|none frames=<n> preview=<state>" (the frames handed
+//                    to the preview; the camera owner's state: closed, loading, streaming, busy,
+//                    failed)
 // anything else, or a command that cannot be carried out, -> "error <reason>".
 // One process answers: a second instance finds the socket taken and does not listen.
 class VirtualCameraControl : public QObject

@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -37,6 +38,9 @@ using namespace std::chrono_literals;
 // How long the duration probe may take before it is given up (the length then counts
 // as unknown and no progress is reported).
 constexpr auto kProbeLimit = 30s;
+// How much a step's output may differ in length from the recording it replaces: a frame
+// or two at either end, never a lost stretch.
+constexpr double kLengthSlackSeconds = 0.5;
 
 std::runtime_error failure(const QString &text)
 {
@@ -136,16 +140,60 @@ bool sameFile(const QString &a, const QString &b)
     return !first.isEmpty() && first == QFileInfo(b).canonicalFilePath();
 }
 
-// Takes the compressor's output in place of the recording (unless it is empty) and
-// deletes it from the compressor's folder.
-QCoro::Task<void> adoptCompressed(QString recording, QString output)
+// Why `output` may not replace a recording whose facts are `input`: it is not a readable
+// video, or its frame size is not `expected` (within `slack` pixels each way), or it is
+// not as long as the recording (within half a second). None when it may.
+std::optional<QString> unfitReplacement(const std::optional<VideoFileFacts> &input,
+                                        const std::optional<VideoFileFacts> &output, QSize expected, int slack)
 {
+    if (!input || input->durationSeconds <= 0)
+        return QStringLiteral("the recording's length cannot be read, so the output cannot be checked");
+    if (!output || output->durationSeconds <= 0 || output->size.isEmpty())
+        return QStringLiteral("the output is not a readable video");
+    if (std::abs(output->size.width() - expected.width()) > slack ||
+        std::abs(output->size.height() - expected.height()) > slack)
+        return QStringLiteral("the output is %1x%2, not %3x%4")
+            .arg(output->size.width())
+            .arg(output->size.height())
+            .arg(expected.width())
+            .arg(expected.height());
+    if (std::abs(output->durationSeconds - input->durationSeconds) > kLengthSlackSeconds)
+        return QStringLiteral("the output lasts %1 s, the recording %2 s")
+            .arg(output->durationSeconds, 0, 'f', 2)
+            .arg(input->durationSeconds, 0, 'f', 2);
+    return std::nullopt;
+}
+
+// Takes the compressor's output in place of the recording when it is a readable video of
+// the size the compressor reports, fitted into the preset, and as long as the recording
+// (a compression that lost frames is not taken); deletes it from the compressor's folder.
+QCoro::Task<void> adoptCompressed(QString recording, CompressedVideo compressed, QSize box, VideoCompressor *compressor)
+{
+    const QString output = compressed.path;
     if (sameFile(output, recording)) {
         appLog(QStringLiteral("the video compressor answered the recording itself, nothing to replace: ") + output);
         co_return;
     }
     if (QFileInfo(output).size() < 1) {
         appLog(QStringLiteral("the video compressor produced an empty file, replacement skipped: ") + output);
+        QFile::remove(output);
+        co_return;
+    }
+    QCoro::Task<std::optional<VideoFileFacts>> readingInput = compressor->readVideoFacts(recording);
+    const std::optional<VideoFileFacts> input = co_await std::move(readingInput);
+    QCoro::Task<std::optional<VideoFileFacts>> readingOutput = compressor->readVideoFacts(output);
+    const std::optional<VideoFileFacts> written = co_await std::move(readingOutput);
+    std::optional<QString> unfit = unfitReplacement(input, written, compressed.size, 0);
+    if (!unfit && (compressed.size.width() > box.width() || compressed.size.height() > box.height()))
+        unfit = QStringLiteral("the output is %1x%2, larger than the preset's %3x%4")
+                    .arg(compressed.size.width())
+                    .arg(compressed.size.height())
+                    .arg(box.width())
+                    .arg(box.height());
+    if (unfit) {
+        appLog(QStringLiteral("the compressed video is not a whole copy of the recording (%1), replacement skipped: %2")
+                   .arg(*unfit, output),
+               true);
     } else {
         QFuture<std::optional<QString>> copying = QtConcurrent::run(copyOver, output, recording);
         const std::optional<QString> error = co_await copying;
@@ -182,14 +230,21 @@ struct ChildDeleter
     }
 };
 
+// How a child program ended: in time or not (then killed), and its exit status.
+struct ChildEnd
+{
+    bool inTime = true;
+    int exitCode = 0;
+};
+
 // Runs `program` to its end with standard input and output on the null device, handing
-// each piece of standard error to `onStandardError` as it arrives. Answers false when
-// `limit` passed first (the program is then killed). Throws when the program cannot
+// each piece of standard error to `onStandardError` as it arrives. `inTime` is false
+// when `limit` passed first (the program is then killed). Throws when the program cannot
 // start, ends by a signal, or is stopped because `owner` is destroyed or the application
 // quits (it is then killed and reaped at once).
-QCoro::Task<bool> runChild(QString program, QStringList arguments,
-                           std::function<void(const QByteArray &)> onStandardError, QObject *owner,
-                           std::chrono::milliseconds limit)
+QCoro::Task<ChildEnd> runChild(QString program, QStringList arguments,
+                               std::function<void(const QByteArray &)> onStandardError, QObject *owner,
+                               std::chrono::milliseconds limit)
 {
     bool abandoned = false;
     std::unique_ptr<QProcess, ChildDeleter> process(new QProcess);
@@ -238,7 +293,24 @@ QCoro::Task<bool> runChild(QString program, QStringList arguments,
         throw failure(QStringLiteral("cannot start %1: %2").arg(program, child->errorString()));
     if (inTime && child->exitStatus() == QProcess::CrashExit)
         throw failure(QStringLiteral("%1 ended abnormally: %2").arg(program, child->errorString()));
-    co_return inTime;
+    co_return ChildEnd{inTime, inTime ? child->exitCode() : -1};
+}
+
+// What `ffmpeg -i file` says of it (it reads the header and exits 1 without an output
+// named); none when the probe fails, times out or finds no video.
+QCoro::Task<std::optional<VideoFileFacts>> probeFile(QString ffmpegPath, QString file, QObject *owner)
+{
+    QByteArray output;
+    const std::function<void(const QByteArray &)> collect = [&output](const QByteArray &chunk) { output += chunk; };
+    try {
+        QCoro::Task<ChildEnd> probing = runChild(ffmpegPath, {QStringLiteral("-i"), file}, collect, owner, kProbeLimit);
+        const ChildEnd end = co_await std::move(probing);
+        if (!end.inTime)
+            co_return std::nullopt;
+    } catch (const std::exception &) {
+        co_return std::nullopt;
+    }
+    co_return parseFfmpegProbe(QString::fromUtf8(output));
 }
 
 // ---- The ffmpeg steps -----------------------------------------------------------------
@@ -256,6 +328,10 @@ struct FfmpegStep
     QStringList arguments;
     QString output;
     QStringList successLines;
+    // The frame size the output must have, from the recording's.
+    std::function<QSize(QSize input)> expectedSize;
+    // How many pixels each side may be off (ffmpeg's rounding of a fitted size).
+    int sizeSlack = 0;
 };
 
 FfmpegStep squareCrop(const QString &file, int side)
@@ -266,7 +342,9 @@ FfmpegStep squareCrop(const QString &file, int side)
             squareCropArguments(file, output, side),
             output,
             {QStringLiteral("macOS video square crop succeeded: ") + file,
-             QStringLiteral("  (cropped to square %1x%1)").arg(side)}};
+             QStringLiteral("  (cropped to square %1x%1)").arg(side)},
+            [side](QSize) { return QSize(side, side); },
+            0};
 }
 
 FfmpegStep scale(const QString &file, QSize frame)
@@ -276,23 +354,42 @@ FfmpegStep scale(const QString &file, QSize frame)
             QStringLiteral("macOS video scale: output file is empty or missing, skipped"),
             scaleArguments(file, output, frame.width(), frame.height()),
             output,
-            {QStringLiteral("macOS video scale succeeded: %1 (%2x%3)").arg(file).arg(frame.width()).arg(frame.height())}};
+            {QStringLiteral("macOS video scale succeeded: %1 (%2x%3)").arg(file).arg(frame.width()).arg(frame.height())},
+            [frame](QSize input) { return scaledSize(input, frame); },
+            1};
 }
 
-// Runs a step whose output is `step.output` and puts it over the recording when it is
-// not empty. Never throws: every failure is logged and the temporary output removed.
+// Runs a step whose output is `step.output` and puts it over the recording only when
+// ffmpeg exited with status 0 and the output is a readable video of the expected size,
+// as long as the recording. Never throws: every failure is logged, the temporary output
+// removed and the recording left as it was.
 QCoro::Task<void> runStep(QString ffmpeg, QString file, FfmpegStep step, PostProcessingProgress progress, QObject *owner)
 {
     try {
-        QCoro::Task<void> running = runFfmpeg(ffmpeg, step.arguments, file, progress, owner);
-        co_await std::move(running);
-        if (QFileInfo(step.output).size() > 0) {
+        QCoro::Task<FfmpegRun> running = runFfmpeg(ffmpeg, step.arguments, file, progress, owner);
+        const FfmpegRun run = co_await std::move(running);
+        if (QFileInfo(step.output).size() <= 0) {
+            appLog(step.emptyLine);
+            QFile::remove(step.output);
+        } else if (run.exitCode != 0) {
+            throw failure(QStringLiteral("ffmpeg exited with status %1 (%2); the recording is kept as it was")
+                              .arg(run.exitCode)
+                              .arg(run.lastLine));
+        } else {
+            // The recording is measured again: the probe before the run may have failed.
+            std::optional<VideoFileFacts> input = run.input;
+            if (!input) {
+                QCoro::Task<std::optional<VideoFileFacts>> measuring = probeFile(ffmpeg, file, owner);
+                input = co_await std::move(measuring);
+            }
+            QCoro::Task<std::optional<VideoFileFacts>> checking = probeFile(ffmpeg, step.output, owner);
+            const std::optional<VideoFileFacts> written = co_await std::move(checking);
+            const QSize expected = input ? step.expectedSize(input->size) : QSize();
+            if (const std::optional<QString> unfit = unfitReplacement(input, written, expected, step.sizeSlack))
+                throw failure(*unfit + QStringLiteral("; the recording is kept as it was"));
             renameOver(step.output, file);
             for (const QString &line : step.successLines)
                 appLog(line);
-        } else {
-            appLog(step.emptyLine);
-            QFile::remove(step.output);
         }
     } catch (const std::exception &error) {
         appLog(step.errorPrefix + QString::fromUtf8(error.what()));
@@ -375,7 +472,8 @@ QCoro::Task<void> postProcessRecording(QString file, PostProcessingProgress prog
             compressor->compressVideo(file, compressionPreset(record), false, 30, onProgress);
         const std::optional<CompressedVideo> compressed = co_await std::move(compressing);
         if (compressed) {
-            QCoro::Task<void> adopting = adoptCompressed(file, compressed->path);
+            QCoro::Task<void> adopting =
+                adoptCompressed(file, *compressed, videoQualitySize(compressionPreset(record)), compressor);
             co_await std::move(adopting);
         }
     }
@@ -457,40 +555,40 @@ QStringList scaleArguments(const QString &input, const QString &output, int widt
             QStringLiteral("-y"),      output};
 }
 
-QCoro::Task<void> runFfmpeg(QString ffmpegPath, QStringList arguments, QString recording,
-                            PostProcessingProgress progress, QObject *owner)
+QCoro::Task<FfmpegRun> runFfmpeg(QString ffmpegPath, QStringList arguments, QString recording,
+                                 PostProcessingProgress progress, QObject *owner)
 {
     // Held weakly: the owner may go away during the probe, before the run starts.
     QObject *const watched = owner ? owner : QCoreApplication::instance();
     const QPointer<QObject> guard(watched);
     const auto ownerGone = [&] { return watched && !guard; };
 
-    double duration = 0;
-    try {
-        QByteArray probeOutput;
-        const QStringList probe{QStringLiteral("-i"), recording};
-        const std::function<void(const QByteArray &)> collect = [&probeOutput](const QByteArray &chunk) {
-            probeOutput += chunk;
-        };
-        QCoro::Task<bool> probing = runChild(ffmpegPath, probe, collect, guard.data(), kProbeLimit);
-        const bool ended = co_await std::move(probing);
-        if (ended)
-            duration = parseFfmpegDuration(QString::fromUtf8(probeOutput));
-    } catch (const std::exception &) {
-        duration = 0; // an unknown length: the run below reports no progress
-    }
+    FfmpegRun result;
+    QCoro::Task<std::optional<VideoFileFacts>> probing = probeFile(ffmpegPath, recording, guard.data());
+    result.input = co_await std::move(probing);
     if (ownerGone())
         throw failure(QStringLiteral("%1 was stopped: its owner went away").arg(ffmpegPath));
 
-    FfmpegProgressParser parser(duration);
+    // An unknown length: the run reports no progress.
+    FfmpegProgressParser parser(result.input ? result.input->durationSeconds : 0);
     const auto forward = [&progress](const QList<double> &fractions) {
         for (double fraction : fractions)
             report(progress, fraction);
     };
-    const std::function<void(const QByteArray &)> read = [&](const QByteArray &chunk) { forward(parser.feed(chunk)); };
-    QCoro::Task<bool> running = runChild(ffmpegPath, arguments, read, guard.data(), std::chrono::milliseconds(-1));
-    co_await std::move(running);
+    // The end of standard error, for the last line ffmpeg wrote ("Conversion failed!").
+    QByteArray tail;
+    const std::function<void(const QByteArray &)> read = [&](const QByteArray &chunk) {
+        forward(parser.feed(chunk));
+        tail = (tail + chunk).right(4096);
+    };
+    QCoro::Task<ChildEnd> running = runChild(ffmpegPath, arguments, read, guard.data(), std::chrono::milliseconds(-1));
+    const ChildEnd end = co_await std::move(running);
     forward(parser.finish());
+    result.exitCode = end.exitCode;
+    const QStringList lines =
+        QString::fromUtf8(tail).split(QRegularExpression(QStringLiteral("[\\r\\n]+")), Qt::SkipEmptyParts);
+    result.lastLine = lines.isEmpty() ? QString() : lines.last().trimmed();
+    co_return result;
 }
 
 double parseFfmpegDuration(const QString &standardError)
@@ -500,6 +598,32 @@ double parseFfmpegDuration(const QString &standardError)
     if (!match.hasMatch())
         return 0;
     return match.captured(1).toDouble() * 3600 + match.captured(2).toDouble() * 60 + match.captured(3).toDouble();
+}
+
+std::optional<VideoFileFacts> parseFfmpegProbe(const QString &standardError)
+{
+    // "  Stream #0:0[0x1](und): Video: h264 (High) (avc1 / 0x31637661), yuv420p(progressive),
+    // 1280x720 [SAR 1:1 DAR 16:9], ...": the size is the first ", WxH" after "Video:".
+    static const QRegularExpression videoPattern(
+        QStringLiteral("Stream #\\d+:\\d+[^\\n]*: Video: [^\\n]*?, (\\d+)x(\\d+)[ ,\\[\\n]"));
+    const double duration = parseFfmpegDuration(standardError);
+    const QRegularExpressionMatch video = videoPattern.match(standardError);
+    if (duration <= 0 || !video.hasMatch())
+        return std::nullopt;
+    return VideoFileFacts{duration, QSize(video.captured(1).toInt(), video.captured(2).toInt())};
+}
+
+QSize scaledSize(QSize input, QSize box)
+{
+    if (input.width() <= 0 || input.height() <= 0)
+        return {};
+    // ffmpeg's force_original_aspect_ratio=decrease: each side from the other, rounded to
+    // the nearest pixel, and the smaller of the two kept.
+    const auto rescale = [](qint64 value, qint64 numerator, qint64 denominator) {
+        return int((value * numerator + denominator / 2) / denominator);
+    };
+    return {std::min(box.width(), rescale(box.height(), input.width(), input.height())),
+            std::min(box.height(), rescale(box.width(), input.height(), input.width()))};
 }
 
 // ---- Progress parser ------------------------------------------------------------------

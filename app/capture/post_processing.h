@@ -6,8 +6,10 @@
 //
 // Everything runs on the UI thread: child processes are awaited, never waited for in a
 // blocking call. The recording is only ever replaced by renaming a finished file from
-// its own folder over it, so a failed step leaves it exactly as it was.
+// its own folder over it, and only by one that was checked to be a whole video of the
+// expected size, so a failed step leaves it exactly as it was.
 #include "capture/camera_resolution.h"
+#include "platform/video_compressor.h"
 
 #include <QByteArray>
 #include <QList>
@@ -19,10 +21,6 @@
 
 #include <functional>
 #include <optional>
-
-namespace vidora {
-class VideoCompressor;
-}
 
 namespace vidora::capture {
 
@@ -51,7 +49,13 @@ struct PostProcessingEnvironment
 //   none set                  compressed with the default preset, no ffmpeg step
 // Whether the square crop runs is decided again after the compression, from the record
 // resolution at that moment. The compression keeps the input (30 frames per second); a
-// non-empty result replaces the recording and is deleted from the compressor's folder.
+// result replaces the recording only when the compressor's measure of it finds a readable
+// video of the size it reports (within the preset) and as long as the recording, within
+// half a second; it is deleted from the compressor's folder in any case. An ffmpeg step's
+// output replaces the recording only when ffmpeg exited with status 0 and a probe of the
+// output finds a readable video of the step's size, as long as the recording within half
+// a second; otherwise the failure is logged after "ffmpeg crop error: " / "ffmpeg scale
+// error: " (an empty or missing output has its own line) and the output is removed.
 // `progress` (optional) receives 0.05, the compression to 0.5, then the ffmpeg step to
 // 1.0. Errors of the ffmpeg steps are logged; an exception from the compressor (for
 // example CompressionBusy) passes out and the recording stays as it was.
@@ -79,18 +83,33 @@ std::optional<QString> findFfmpeg(const QStringList &candidates);
 QStringList squareCropArguments(const QString &input, const QString &output, int side);
 QStringList scaleArguments(const QString &input, const QString &output, int width, int height);
 
-// Runs ffmpeg with `arguments` (standard input closed). When a duration probe of
-// `recording` ("ffmpeg -i recording") finds its length, the "time=" of each progress line
-// is reported as a fraction of it (0..0.99). Answers when ffmpeg has ended; its exit code
-// is not examined (callers judge by the output file). Throws std::runtime_error when ffmpeg
-// cannot start, ends by a signal, or is stopped because `owner` (null: the application)
-// went away.
-QCoro::Task<void> runFfmpeg(QString ffmpegPath, QStringList arguments, QString recording,
-                            PostProcessingProgress progress, QObject *owner = nullptr);
+// How an ffmpeg run ended.
+struct FfmpegRun
+{
+    int exitCode = 0;
+    // What the probe of the recording before the run found; none when it failed.
+    std::optional<VideoFileFacts> input;
+    // The last line ffmpeg wrote on its standard error ("Conversion failed!").
+    QString lastLine;
+};
+
+// Runs ffmpeg with `arguments` (standard input closed). When a probe of `recording`
+// ("ffmpeg -i recording") finds its length, the "time=" of each progress line is reported
+// as a fraction of it (0..0.99). Answers when ffmpeg has ended, with its exit status.
+// Throws std::runtime_error when ffmpeg cannot start, ends by a signal, or is stopped
+// because `owner` (null: the application) went away.
+QCoro::Task<FfmpegRun> runFfmpeg(QString ffmpegPath, QStringList arguments, QString recording,
+                                 PostProcessingProgress progress, QObject *owner = nullptr);
 
 // The length in seconds of the first "Duration: h:mm:ss.ff" in ffmpeg's standard error;
 // 0 when there is none.
 double parseFfmpegDuration(const QString &standardError);
+// The length and the first video stream's frame size in what "ffmpeg -i FILE" wrote on
+// its standard error; none when either is missing (not a readable video).
+std::optional<VideoFileFacts> parseFfmpegProbe(const QString &standardError);
+// The size ffmpeg's scale into `box` keeping the aspect (force_original_aspect_ratio=
+// decrease) gives a picture of `input`'s size.
+QSize scaledSize(QSize input, QSize box);
 
 // Reads ffmpeg's progress from its standard error as it arrives. Progress lines end in
 // "\r", several may come in one read and one may be split across reads: text is kept

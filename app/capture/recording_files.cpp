@@ -5,6 +5,7 @@
 
 #include "logging/app_log.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -16,6 +17,7 @@
 #include <cerrno>
 #include <cstring>
 #include <stdexcept>
+#include <utility>
 
 #include <unistd.h>
 
@@ -93,23 +95,25 @@ StagingOutcome recoverStagingFile(const QString &staging, const QString &folder)
     const QFileInfo info(staging);
     if (!info.exists() && !info.isSymLink())
         return outcome;
-    QFile probe(staging);
-    const bool readable = info.isFile() && probe.open(QIODevice::ReadOnly);
-    probe.close();
-    if (readable && info.size() > 0 && !folder.isEmpty()) {
+    if (info.isFile() && info.size() > 0) {
+        // It holds video: recovered, or left where it is, never deleted.
+        outcome.kind = StagingOutcome::failed;
+        QFile probe(staging);
+        if (!probe.open(QIODevice::ReadOnly)) {
+            outcome.error = QStringLiteral("cannot read %1: %2").arg(staging, probe.errorString());
+            return outcome;
+        }
+        probe.close();
+        if (folder.isEmpty()) {
+            outcome.error = QStringLiteral("no media folder to keep it in");
+            return outcome;
+        }
         try {
             outcome.path = moveNewFile(staging, recoveredVideoPath(folder, staging));
             outcome.kind = StagingOutcome::recovered;
-            return outcome;
         } catch (const std::exception &e) {
-            outcome.kind = StagingOutcome::failed;
             outcome.error = QString::fromUtf8(e.what());
-            return outcome;
         }
-    }
-    if (readable && info.size() > 0) {
-        outcome.kind = StagingOutcome::failed;
-        outcome.error = QStringLiteral("no media folder to keep it in");
         return outcome;
     }
     if (QFile::remove(staging)) {
@@ -119,6 +123,51 @@ StagingOutcome recoverStagingFile(const QString &staging, const QString &folder)
         outcome.error = QStringLiteral("cannot delete ") + staging;
     }
     return outcome;
+}
+
+namespace {
+
+// "<folder>/<name>.kept-" for the staging file "<folder>/<name>.<ext>", and ".<ext>".
+std::pair<QString, QString> setAsideAffixes(const QString &staging)
+{
+    const QFileInfo info(staging);
+    const QString suffix = info.suffix().isEmpty() ? QString() : QLatin1Char('.') + info.suffix();
+    return {info.dir().filePath(info.completeBaseName() + QStringLiteral(".kept-")), suffix};
+}
+
+} // namespace
+
+QString setAsideStagingFile(const QString &staging)
+{
+    const QDateTime changed = QFileInfo(staging).lastModified();
+    const auto [prefix, suffix] = setAsideAffixes(staging);
+    // Within the staging file's folder: a link, so no room is needed on a full disk.
+    return moveNewFile(staging, prefix + captureTimestamp(changed.isValid() ? changed : QDateTime::currentDateTime()) +
+                                    suffix);
+}
+
+QStringList stagedRecordings(const QString &staging)
+{
+    QStringList found;
+    const QFileInfo info(staging);
+    if (info.exists() || info.isSymLink())
+        found << staging;
+    const auto [prefix, suffix] = setAsideAffixes(staging);
+    const QFileInfo pattern(prefix);
+    const QFileInfoList aside = QDir(pattern.absolutePath())
+                                    .entryInfoList({pattern.fileName() + QLatin1Char('*') + suffix},
+                                                   QDir::Files | QDir::Hidden | QDir::System, QDir::Time | QDir::Reversed);
+    for (const QFileInfo &file : aside)
+        found << file.filePath();
+    return found;
+}
+
+QList<StagingOutcome> recoverStagedRecordings(const QString &staging, const QString &folder)
+{
+    QList<StagingOutcome> outcomes;
+    for (const QString &file : stagedRecordings(staging))
+        outcomes << recoverStagingFile(file, folder);
+    return outcomes;
 }
 
 qint64 freeBytesAt(const QString &path)

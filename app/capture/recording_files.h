@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <qcoro/qcorotask.h>
 
@@ -25,14 +27,27 @@ QString recoveredVideoPath(const QString &folder, const QString &staging);
 
 // A staging file left by a recording that was cut off (a crash, a kill, a power cut)
 // holds the user's video up to that moment. Non-empty: moved into `folder` as a
-// recovered video. Empty or unreadable: deleted.
+// recovered video; when that fails it stays where it is. Only an empty file (or a link
+// to nothing) is deleted: a file that holds video is never deleted, even one that
+// cannot be read.
 struct StagingOutcome
 {
-    enum Kind { none, recovered, deleted, failed } kind = none;
-    QString path;  // the recovered video
+    enum Kind { none, recovered, deleted, failed, setAside } kind = none;
+    QString path;  // the recovered video, or the name it was set aside under
     QString error; // why it could not be recovered or deleted
 };
 StagingOutcome recoverStagingFile(const QString &staging, const QString &folder);
+
+// A staging file that holds video and cannot be recovered before a new recording starts
+// is set aside in its own folder, under "<name>.kept-<stamp of its last change>.<ext>"
+// (the next free name), so that the camera never writes over it; recovery picks such
+// files up with the staging file itself. Answers the new name; throws
+// std::runtime_error when it cannot be moved (it then stays where it was).
+QString setAsideStagingFile(const QString &staging);
+// The staging file, when it exists, and the files set aside from it, oldest first.
+QStringList stagedRecordings(const QString &staging);
+// recoverStagingFile for each of stagedRecordings(staging).
+QList<StagingOutcome> recoverStagedRecordings(const QString &staging, const QString &folder);
 
 // Bytes free for this user on the disk that holds `path` (or its nearest existing
 // folder); -1 when unknown.

@@ -15,6 +15,7 @@ void TapGate::setClock(std::function<qint64()> clock)
 {
     clock_ = std::move(clock);
     hasAccepted_ = false;
+    lastKey_.reset();
 }
 
 bool TapGate::accept()
@@ -24,6 +25,16 @@ bool TapGate::accept()
         return false;
     hasAccepted_ = true;
     lastAccepted_ = now;
+    return true;
+}
+
+bool TapGate::acceptKey(int key)
+{
+    const qint64 now = clock_();
+    if (lastKey_ == key && now - lastKeyAccepted_ < kIntervalMs)
+        return false;
+    lastKey_ = key;
+    lastKeyAccepted_ = now;
     return true;
 }
 

@@ -6,6 +6,7 @@
 #include <QObject>
 
 #include <functional>
+#include <optional>
 
 class QQmlEngine;
 class QJSEngine;
@@ -14,6 +15,11 @@ namespace vidora {
 
 // The one gate every TapArea shares ("default"): after an accepted tap, taps on any
 // TapArea within 500 ms are ignored. The first tap acts at once.
+//
+// Keys are not taps: a key press that acts on a control neither waits for nor closes
+// the tap gate. Only a repeat of the same key within 500 ms of its accepted press is
+// ignored (a bounced or doubled key); another key acts at once, so R pressed just after
+// Space starts the recording.
 class TapGate : public QObject
 {
     Q_OBJECT
@@ -32,6 +38,10 @@ public:
 
     // Answers whether a tap now may act, and if so closes the gate for 500 ms.
     Q_INVOKABLE bool accept();
+    // Answers whether a press of `key` (a Qt::Key value) now may act: not when the same
+    // key was accepted less than 500 ms ago. Taps do not count, and neither does this
+    // press for them.
+    Q_INVOKABLE bool acceptKey(int key);
     int intervalMs() const { return kIntervalMs; }
 
 private:
@@ -39,6 +49,8 @@ private:
     QElapsedTimer elapsed_;
     bool hasAccepted_ = false;
     qint64 lastAccepted_ = 0;
+    std::optional<int> lastKey_;
+    qint64 lastKeyAccepted_ = 0;
 };
 
 } // namespace vidora

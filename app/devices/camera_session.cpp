@@ -81,9 +81,46 @@ CameraSession::CameraSession(QObject *parent)
     : QObject(parent)
     , sleeper_([](int ms) -> QCoro::Task<> { co_await QCoro::sleepFor(std::chrono::milliseconds(ms)); })
 {
+    followOwner();
 }
 
 CameraSession::~CameraSession() = default;
+
+void CameraSession::setBackend(camera::CameraBackend *backend)
+{
+    backend_ = backend;
+    owner_.setBackend(backend);
+}
+
+void CameraSession::followOwner()
+{
+    // The owner's preview camera is the session's camera: its loading and its first
+    // frame set the connection state and the native size.
+    connect(&owner_, &camera::CameraOwner::stateChanged, this, [this] {
+        if (owner_.state() == camera::CameraOwner::State::Loading)
+            setState(state_.copyWith(owner_.cameraId(), std::nullopt, DeviceStatus::connecting));
+    });
+    connect(&owner_, &camera::CameraOwner::streaming, this,
+            [this](camera::CameraController *, QSize size) { cameraStreaming(owner_.cameraId(), size); });
+}
+
+camera::CameraController *CameraSession::controller() const
+{
+    if (owner_.state() == camera::CameraOwner::State::Streaming && owner_.controller())
+        return owner_.controller();
+    return handedOver_;
+}
+
+void CameraSession::cameraStreaming(const QString &cameraId, QSize size)
+{
+    setState(state_.copyWith(cameraId, std::nullopt, DeviceStatus::connected));
+    if (size.width() > 0 && size.height() > 0) {
+        setNativeSize(size.width(), size.height());
+        appLog(QStringLiteral("[macOS] Camera native resolution: %1x%2").arg(size.width()).arg(size.height()));
+    }
+    if (controller())
+        Q_EMIT previewCameraReady();
+}
 
 camera::CameraBackend *CameraSession::backend() const
 {
@@ -107,10 +144,16 @@ void CameraSession::setNativeSize(int width, int height)
     Q_EMIT nativeSizeChanged();
 }
 
-void CameraSession::raiseViewGeneration()
+void CameraSession::bumpViewGeneration()
 {
     ++viewGeneration_;
     Q_EMIT viewGenerationChanged();
+}
+
+void CameraSession::raiseViewGeneration()
+{
+    bumpViewGeneration();
+    owner_.reopen();
 }
 
 void CameraSession::map(const QString &deviceId, const QString &cameraId, bool markUsed)
@@ -260,8 +303,9 @@ QCoro::Task<std::optional<QString>> CameraSession::convert(const UsbDevice &u)
 
 QCoro::Task<bool> CameraSession::releaseCamera(QString deviceId)
 {
-    if (QPointer<camera::CameraController> closing = controller_) {
-        controller_ = nullptr;
+    const QPointer<CameraSession> self(this);
+    if (QPointer<camera::CameraController> closing = handedOver_) {
+        handedOver_ = nullptr;
         // The camera is forgotten whatever destroying it answered.
         try {
             co_await closing->destroy();
@@ -270,9 +314,17 @@ QCoro::Task<bool> CameraSession::releaseCamera(QString deviceId)
         } catch (...) {
             appLog(QStringLiteral("[CameraSession] destroying the camera failed"));
         }
+        if (!self)
+            co_return true;
     }
-    controller_ = nullptr;
-    raiseViewGeneration();
+    // The owner's camera is closed (its device let go) before this ends, and stays
+    // closed until a preview asks for a camera again.
+    QCoro::Task<> releasing = owner_.release();
+    co_await std::move(releasing);
+    if (!self)
+        co_return true;
+    handedOver_ = nullptr;
+    bumpViewGeneration();
     if (cameraIdByUsbDevice_.contains(deviceId))
         usedCameraIds_.remove(cameraIdByUsbDevice_.take(deviceId));
     setState(state_.copyWith(std::nullopt, std::nullopt, DeviceStatus::disconnected));
@@ -281,7 +333,7 @@ QCoro::Task<bool> CameraSession::releaseCamera(QString deviceId)
 
 QCoro::Task<std::optional<QString>> CameraSession::takePicture(QString path, int width, int height)
 {
-    const QPointer<camera::CameraController> camera = controller_;
+    const QPointer<camera::CameraController> camera = controller();
     if (!camera)
         co_return std::nullopt;
     camera::PictureResult picture;
@@ -316,7 +368,7 @@ QCoro::Task<bool> CameraSession::startRecording(QString path, int width, int hei
 {
     recordingWidth = width;
     recordingHeight = height;
-    const QPointer<camera::CameraController> camera = controller_;
+    const QPointer<camera::CameraController> camera = controller();
     if (!camera)
         co_return false;
     recordingPath = path;
@@ -392,13 +444,16 @@ QCoro::Task<> CameraSession::keepInterruptedRecording(camera::RecordingResult re
         if (onError)
             onError(QStringLiteral("Failed to save recorded video"));
     }
+    const RecordingEnd end = result.file                                                        ? RecordingEnd::cameraClosed
+                             : result.error && result.error->code == QLatin1String("cameraError") ? RecordingEnd::cameraFailed
+                                                                                                 : RecordingEnd::writeFailed;
     if (self)
-        Q_EMIT self->recordingInterrupted(reason, saved.value_or(QString()));
+        Q_EMIT self->recordingInterrupted(reason, saved.value_or(QString()), end);
 }
 
 QCoro::Task<std::optional<QString>> CameraSession::stopRecording()
 {
-    const QPointer<camera::CameraController> camera = controller_;
+    const QPointer<camera::CameraController> camera = controller();
     if (!camera)
         co_return std::nullopt;
     const QPointer<CameraSession> self(this);
@@ -466,7 +521,8 @@ void CameraSession::forgetMapping(const QString &deviceId, const QString &camera
 
 bool CameraSession::setZoom(double factor)
 {
-    return controller_ && controller_->setZoom(factor);
+    camera::CameraController *camera = controller();
+    return camera && camera->setZoom(factor);
 }
 
 void CameraSession::setCameraResolution(CameraResolution resolution)
@@ -478,8 +534,9 @@ void CameraSession::setCameraResolution(CameraResolution resolution)
     const camera::PictureResolution preset = pictureResolutionFor(resolution);
     if (pictureResolution_ != preset) {
         pictureResolution_ = preset;
-        // The preview opens its camera again at the new preset (CameraView follows its
-        // preset), and the frame size it then reports becomes the native size.
+        // The previews ask for the camera at the new preset (they follow this property),
+        // the owner opens it again so, and the frame size it then reports becomes the
+        // native size.
         Q_EMIT pictureResolutionChanged();
     }
     const QSize size = cameraResolutionSize(resolution);
@@ -499,12 +556,8 @@ void CameraSession::previewLoading(const QString &cameraId)
 
 void CameraSession::previewInitialised(const QString &cameraId, QObject *controller, QSize size)
 {
-    controller_ = qobject_cast<camera::CameraController *>(controller);
-    setState(state_.copyWith(cameraId, std::nullopt, DeviceStatus::connected));
-    if (size.width() > 0 && size.height() > 0) {
-        setNativeSize(size.width(), size.height());
-        appLog(QStringLiteral("[macOS] Camera native resolution: %1x%2").arg(size.width()).arg(size.height()));
-    }
+    handedOver_ = qobject_cast<camera::CameraController *>(controller);
+    cameraStreaming(cameraId, size);
 }
 
 } // namespace vidora

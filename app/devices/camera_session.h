@@ -4,6 +4,7 @@
 #include "usb_device.h"
 
 #include "platform/camera/camera_backend.h"
+#include "platform/camera/camera_owner.h"
 
 #include <QHash>
 #include <QObject>
@@ -21,6 +22,13 @@ namespace vidora {
 
 enum class DeviceStatus { disconnected, connecting, connected };
 QString textForm(DeviceStatus status);
+
+// Why a recording ended without a stop.
+enum class RecordingEnd {
+    cameraClosed, // the camera was released (its device closed or unplugged)
+    cameraFailed, // the camera stopped with an error (as a camera pulled out does)
+    writeFailed,  // the file could not be written (a full disk); the camera streams on
+};
 
 // The connection state shown to the user.
 class CameraState
@@ -47,11 +55,13 @@ public:
 bool isBuiltInCameraName(const QString &name);
 
 // Bridges USB cameras and the capture devices of the camera component: finds the
-// capture device of a USB device, keeps that mapping, opens the camera for the
-// preview, tracks the connection state and the native frame size, and releases it.
+// capture device of a USB device, keeps that mapping, owns the open camera (through its
+// `CameraOwner`, which the previews on screen ask for the camera), tracks the connection
+// state and the native frame size, and releases it.
 class CameraSession : public QObject
 {
     Q_OBJECT
+    Q_PROPERTY(vidora::camera::CameraOwner *cameraOwner READ cameraOwnerObject CONSTANT)
     Q_PROPERTY(int nativeWidth READ nativeWidth NOTIFY nativeSizeChanged)
     Q_PROPERTY(int nativeHeight READ nativeHeight NOTIFY nativeSizeChanged)
     Q_PROPERTY(vidora::CameraState state READ state NOTIFY stateChanged)
@@ -64,7 +74,7 @@ public:
     explicit CameraSession(QObject *parent = nullptr);
     ~CameraSession() override;
 
-    void setBackend(camera::CameraBackend *backend) { backend_ = backend; }
+    void setBackend(camera::CameraBackend *backend);
     camera::CameraBackend *backend() const;
     void setSleeper(Sleeper sleeper) { sleeper_ = std::move(sleeper); }
 
@@ -84,20 +94,28 @@ public:
     // or none (no open camera, the camera's error, a picture that cannot be saved).
     QCoro::Task<std::optional<QString>> takePicture(QString path, int width, int height);
 
-    // The preview view: its key for an identifier (a new key builds a new view), and
-    // its reports. The view opens the camera itself; when the first frame arrives it
-    // hands the camera's controller to the session.
-    Q_INVOKABLE QString previewKey(const QString &cameraId) const;
-    Q_INVOKABLE void previewLoading(const QString &cameraId);
-    Q_INVOKABLE void previewInitialised(const QString &cameraId, QObject *controller, QSize nativeSize);
-    camera::CameraController *controller() const { return controller_; }
+    // The one owner of the open camera: the previews (CameraPreview's `owner`) ask it for
+    // the camera, it opens and closes it, one operation at a time.
+    camera::CameraOwner &cameraOwner() { return owner_; }
+    camera::CameraOwner *cameraOwnerObject() { return &owner_; }
+    // The camera the captures use: the owner's once it streams. (A camera opened outside
+    // the owner and handed over with previewInitialised() when the owner streams none.)
+    camera::CameraController *controller() const;
+
+    // A camera opened outside the owner, which the caller keeps and ends (tests hand
+    // over their own cameras so): its loading, its first frame with its frame size.
+    // The key names the preview generation of a capture device.
+    QString previewKey(const QString &cameraId) const;
+    void previewLoading(const QString &cameraId);
+    void previewInitialised(const QString &cameraId, QObject *controller, QSize nativeSize);
     // The preset the preview opens the camera with, as the component's enum value.
     Q_INVOKABLE int previewPictureResolution() const { return static_cast<int>(pictureResolution_); }
 
     int nativeWidth() const { return nativeWidth_; }
     int nativeHeight() const { return nativeHeight_; }
     void setNativeSize(int width, int height);
-    // A new key for the next preview view.
+    // A fresh preview: the open camera is closed and opened again (a camera that failed
+    // or is busy is tried again now).
     void raiseViewGeneration();
     const CameraState &state() const { return state_; }
     int viewGeneration() const { return viewGeneration_; }
@@ -138,10 +156,13 @@ Q_SIGNALS:
     void viewGenerationChanged();
     void pictureResolutionChanged();
     void cameraResolutionChanged();
-    // A recording ended without a stop: the camera failed, was closed or could not write.
-    // `reason` is empty when it ended cleanly (the camera was closed); `savedFile` is
-    // what was kept of it in the target folder, empty when nothing could be kept.
-    void recordingInterrupted(const QString &reason, const QString &savedFile);
+    // A preview's camera delivered its first frame: a camera freshly opened, at 1X zoom.
+    void previewCameraReady();
+    // A recording ended without a stop: the camera failed, was closed or could not write
+    // (`end` says which). `reason` is empty when it ended cleanly (the camera was
+    // closed); `savedFile` is what was kept of it in the target folder, empty when
+    // nothing could be kept.
+    void recordingInterrupted(const QString &reason, const QString &savedFile, vidora::RecordingEnd end);
 
 private:
     QCoro::Task<std::optional<QString>> convert(const UsbDevice &device);
@@ -150,6 +171,9 @@ private:
     void map(const QString &deviceId, const QString &cameraId, bool markUsed);
     QCoro::Task<> keepInterruptedRecording(camera::RecordingResult result, QString target,
                                            RecordingCallback onError, RecordingCallback onSaved);
+    void bumpViewGeneration();
+    void followOwner();
+    void cameraStreaming(const QString &cameraId, QSize size);
 
     camera::CameraBackend *backend_ = nullptr;
     Sleeper sleeper_;
@@ -159,8 +183,9 @@ private:
     QSet<QString> usedCameraIds_;
     QHash<QString, QList<QSize>> modeSizes_;
     int viewGeneration_ = 0;
-    // The camera of the preview view (owned by the view), once its first frame arrived.
-    QPointer<camera::CameraController> controller_;
+    camera::CameraOwner owner_;
+    // A camera handed over by previewInitialised() (owned by the caller).
+    QPointer<camera::CameraController> handedOver_;
     CameraState state_;
     camera::PictureResolution pictureResolution_ = camera::PictureResolution::High;
     CameraResolution cameraResolution_ = CameraResolution::high;

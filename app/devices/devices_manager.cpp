@@ -112,20 +112,30 @@ QList<CameraResolution> DeviceController::supportedResolutions() const
                                    session.modeSizes(cameraId_));
 }
 
+QCoro::Task<> DeviceController::defaultSleep(int milliseconds)
+{
+    co_await QCoro::sleepFor(std::chrono::milliseconds(milliseconds));
+}
+
 QCoro::Task<> DeviceController::sleep(int milliseconds)
 {
     if (sleeper_)
         return sleeper_(milliseconds);
-    return [](int wait) -> QCoro::Task<> { co_await QCoro::sleepFor(std::chrono::milliseconds(wait)); }(milliseconds);
+    return defaultSleep(milliseconds);
 }
 
 QCoro::Task<bool> DeviceController::setCurrentResolution(CameraResolution resolution)
 {
+    // The device can be unplugged during any of the waits below, and this controller
+    // deleted with it: the waits use a copy of the sleeper, and after each one `this` is
+    // used again only while `self` says it lives. A switch whose device went away pushes
+    // nothing into the session (which now serves another camera, or none).
     const QPointer<DeviceController> self(this);
+    const Sleeper sleeper = sleeper_ ? sleeper_ : Sleeper(defaultSleep);
     if (switching_) {
         appLog(QStringLiteral("[setCurrentResolution] already switching, waiting..."));
         for (int poll = 0; poll < 20 && self && self->switching_; ++poll) {
-            QCoro::Task<> waiting = sleep(100);
+            QCoro::Task<> waiting = sleeper(100);
             co_await std::move(waiting);
         }
         if (!self)
@@ -137,25 +147,33 @@ QCoro::Task<bool> DeviceController::setCurrentResolution(CameraResolution resolu
     }
     switching_ = true;
     CameraSession &session = service_.cameraSession();
+    const QString deviceId = device_.deviceId;
     const auto sizeText = [](CameraResolution r) {
         const QSize size = cameraResolutionSize(r);
         return QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
     };
+    const auto gone = [&] {
+        appLog(QStringLiteral("[setCurrentResolution] %1 went away during the switch").arg(deviceId));
+        return false;
+    };
     try {
         appLog(QStringLiteral("[setCurrentResolution] setting resolution: ") + sizeText(resolution));
-        QCoro::Task<> before = sleep(150);
+        QCoro::Task<> before = sleeper(150);
         co_await std::move(before);
+        if (!self)
+            co_return gone();
         session.setCameraResolution(resolution);
         appLog(QStringLiteral("[setCurrentResolution] done, current: ") + sizeText(session.cameraResolution()));
-        QCoro::Task<> after = sleep(500);
+        QCoro::Task<> after = sleeper(500);
         co_await std::move(after);
+        if (!self)
+            co_return gone();
     } catch (...) {
         if (self)
             self->switching_ = false;
         throw;
     }
-    if (self)
-        self->switching_ = false;
+    switching_ = false;
     co_return true;
 }
 
@@ -166,23 +184,49 @@ QString sizeText(QSize size)
     return QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
 }
 
-// What was left of an interrupted recording goes to the media folder; an empty staging
-// file is deleted. Runs on the thread pool (a move across disks copies); the outcome is
-// logged: a recovery always, a deletion with `deletedLine` (when given), a failure after
-// `failedPrefix`.
-QCoro::Task<capture::StagingOutcome> cleanUpStaging(QString staging, QString folder, QString deletedLine,
-                                                    QString failedPrefix)
+// Whether the camera may write the staging file after the clean-up.
+enum class BeforeRecording { no, yes };
+
+// What was left of interrupted recordings (the staging file and the files set aside from
+// it) goes to the media folder; an empty staging file is deleted. Before a recording, a
+// staging file that still holds video is set aside, so the camera never writes over it.
+// Runs on the thread pool (a move across disks copies); each outcome is logged: a
+// recovery always, a deletion with `deletedLine` (when given), a failure after
+// `failedPrefix`. Answers the outcomes, the last one the staging file's set-aside (when
+// it was tried).
+QCoro::Task<QList<capture::StagingOutcome>> cleanUpStaging(QString staging, QString folder, QString deletedLine,
+                                                           QString failedPrefix,
+                                                           BeforeRecording before = BeforeRecording::no)
 {
-    QFuture<capture::StagingOutcome> cleaning =
-        QtConcurrent::run([staging, folder] { return capture::recoverStagingFile(staging, folder); });
-    const capture::StagingOutcome outcome = co_await cleaning;
-    if (outcome.kind == capture::StagingOutcome::recovered)
-        appLog(QStringLiteral("Recovered an interrupted recording from output.mp4: ") + outcome.path);
-    else if (outcome.kind == capture::StagingOutcome::deleted && !deletedLine.isEmpty())
-        appLog(deletedLine);
-    else if (outcome.kind == capture::StagingOutcome::failed)
-        appLog(failedPrefix + outcome.error);
-    co_return outcome;
+    QFuture<QList<capture::StagingOutcome>> cleaning = QtConcurrent::run([staging, folder, before] {
+        QList<capture::StagingOutcome> outcomes = capture::recoverStagedRecordings(staging, folder);
+        if (before == BeforeRecording::yes && QFileInfo(staging).size() > 0) {
+            capture::StagingOutcome aside;
+            try {
+                aside.path = capture::setAsideStagingFile(staging);
+                aside.kind = capture::StagingOutcome::setAside;
+            } catch (const std::exception &e) {
+                aside.kind = capture::StagingOutcome::failed;
+                aside.error = QString::fromUtf8(e.what());
+            }
+            outcomes << aside;
+        }
+        return outcomes;
+    });
+    const QList<capture::StagingOutcome> outcomes = co_await cleaning;
+    for (const capture::StagingOutcome &outcome : outcomes) {
+        if (outcome.kind == capture::StagingOutcome::recovered)
+            appLog(QStringLiteral("Recovered an interrupted recording from output.mp4: ") + outcome.path);
+        else if (outcome.kind == capture::StagingOutcome::deleted && !deletedLine.isEmpty())
+            appLog(deletedLine);
+        else if (outcome.kind == capture::StagingOutcome::setAside)
+            appLog(QStringLiteral("output.mp4 holds a recording that cannot be recovered now; set aside for the next "
+                                  "recovery as ") +
+                   outcome.path);
+        else if (outcome.kind == capture::StagingOutcome::failed)
+            appLog(failedPrefix + outcome.error);
+    }
+    co_return outcomes;
 }
 
 } // namespace
@@ -194,15 +238,24 @@ QCoro::Task<bool> DeviceController::startRecording(QString path)
     try {
         const QString staging = session.stagingPath();
         appLog(QStringLiteral("Checking for stale output.mp4 at: ") + staging);
-        QCoro::Task<capture::StagingOutcome> cleaning =
+        QCoro::Task<QList<capture::StagingOutcome>> cleaning =
             cleanUpStaging(staging, QFileInfo(path).absolutePath() + QLatin1Char('/'),
                            QStringLiteral("Cleaned up stale output.mp4 before recording"),
-                           QStringLiteral("Warning: could not clean up output.mp4: "));
-        const capture::StagingOutcome stale = co_await std::move(cleaning);
-        if (stale.kind == capture::StagingOutcome::recovered && self)
-            Q_EMIT self->mediaAdded(stale.path);
+                           QStringLiteral("Warning: could not clean up output.mp4: "), BeforeRecording::yes);
+        const QList<capture::StagingOutcome> stale = co_await std::move(cleaning);
+        for (const capture::StagingOutcome &outcome : stale) {
+            if (outcome.kind == capture::StagingOutcome::recovered && self)
+                Q_EMIT self->mediaAdded(outcome.path);
+        }
         if (!self)
             co_return false;
+        // The camera would write over it: a recording that can be neither recovered nor
+        // set aside keeps the staging file, and no new recording starts.
+        if (QFileInfo(staging).size() > 0) {
+            appLog(QStringLiteral("[startRecording] output.mp4 holds an earlier recording that can be neither recovered "
+                                  "nor set aside; the recording does not start"));
+            co_return false;
+        }
         resolutionBeforeRecording_ = session.cameraResolution();
         appLog(QStringLiteral("[startRecording] macOS: skipping resolution switch (handled by post-processing: compress + crop)"));
         const QSize size = cameraResolutionSize(session.cameraResolution());
@@ -285,8 +338,13 @@ QCoro::Task<std::optional<QString>> DeviceController::restartAndStop(QString tar
 
 QCoro::Task<bool> DeviceController::stopRecording(std::function<void(double)> progress)
 {
+    // The device can be unplugged while the file is finished, and this controller deleted
+    // with it: what the saving needs is taken now, so the recording is still brought to
+    // the record resolution. Only the restarts and the resolution need the controller.
     CameraSession &session = service_.cameraSession();
     const QPointer<DeviceController> self(this);
+    const PostProcessor postProcessor = postProcessor_;
+    const std::function<std::optional<RecordResolution>()> recordReader = recordReader_;
     const std::optional<QString> target = session.recordingPath;
     const QString staging = session.stagingPath();
     const QString folder = target ? QFileInfo(*target).absolutePath() + QLatin1Char('/') : QString();
@@ -315,13 +373,19 @@ QCoro::Task<bool> DeviceController::stopRecording(std::function<void(double)> pr
                 file.reset();
                 usersRecording = false;
             }
+            // The restarts began with an empty staging file: what a restart whose stop
+            // failed left there is its clip, not a recording for the clean-up to recover.
+            if (QFileInfo(staging).size() > 0) {
+                appLog(QStringLiteral("[stopRecording] the clip a restart left in output.mp4 is not kept"));
+                QFile::remove(staging);
+            }
         }
-        const std::optional<RecordResolution> record = self && self->recordReader_ ? self->recordReader_() : std::nullopt;
+        const std::optional<RecordResolution> record = recordReader ? recordReader() : std::nullopt;
         appLog(QStringLiteral("Recording stopped: ") + file.value_or(QStringLiteral("Failed to stop recording")));
         appLog(QStringLiteral("Current record resolution: ") + (record ? textForm(*record) : QStringLiteral("null")));
         if (file && usersRecording) {
-            if (self && self->postProcessor_) {
-                QCoro::Task<> processing = self->postProcessor_(*file, progress);
+            if (postProcessor) {
+                QCoro::Task<> processing = postProcessor(*file, progress);
                 co_await std::move(processing);
             }
             result = QFileInfo::exists(*file);
@@ -334,7 +398,7 @@ QCoro::Task<bool> DeviceController::stopRecording(std::function<void(double)> pr
         co_await self->restoreResolution();
     // Nothing is deleted that holds video: a non-empty staging file is kept as a
     // recovered recording.
-    QCoro::Task<capture::StagingOutcome> cleaning =
+    QCoro::Task<QList<capture::StagingOutcome>> cleaning =
         cleanUpStaging(staging, folder, QStringLiteral("Cleaned up output.mp4 after recording"),
                        QStringLiteral("Warning: could not clean up output.mp4: "));
     co_await std::move(cleaning);
@@ -432,8 +496,11 @@ DeviceController &DevicesManager::controllerFor(const QString &deviceId)
 
 QCoro::Task<> DevicesManager::queryDevices()
 {
+    const QPointer<DevicesManager> self(this);
     try {
         const std::optional<std::vector<UsbDevice>> cameras = co_await service_.getCameraDevices();
+        if (!self)
+            co_return;
         devices_ = cameras.value_or(std::vector<UsbDevice>());
         Q_EMIT devicesChanged();
         for (const UsbDevice &d : devices_)
@@ -446,6 +513,8 @@ QCoro::Task<> DevicesManager::queryDevices()
             const UsbDevice first = devices_.front();
             setSelected(first);
             co_await openDevice(first);
+            if (!self)
+                co_return;
         }
         Q_EMIT updated();
     } catch (const std::exception &e) {
@@ -481,11 +550,35 @@ bool DevicesManager::isSuperseded(quint64 generation, const QString &deviceId) c
            std::none_of(devices_.begin(), devices_.end(), [&](const UsbDevice &d) { return d.deviceId == deviceId; });
 }
 
+std::optional<UsbDevice> DevicesManager::listedDevice(const QString &deviceId) const
+{
+    const auto listed =
+        std::find_if(devices_.begin(), devices_.end(), [&](const UsbDevice &d) { return d.deviceId == deviceId; });
+    return listed == devices_.end() ? std::nullopt : std::optional<UsbDevice>(*listed);
+}
+
 QCoro::Task<> DevicesManager::selectDevice(UsbDevice device)
 {
     if (selectedDevice_ && selectedDevice_->deviceId == device.deviceId)
         co_return;
     const QPointer<DevicesManager> self(this);
+    if (!listedDevice(device.deviceId)) {
+        // Chosen from a list of its own (the device pop-up asks the USB monitor), the
+        // device may have been plugged in so recently that its event has not been handled
+        // yet: the list is brought up to date first. A device the monitor no longer has
+        // leaves the selection (and its camera) alone.
+        co_await queryDevices();
+        if (!self)
+            co_return;
+        const std::optional<UsbDevice> listed = listedDevice(device.deviceId);
+        if (!listed) {
+            appLog(QStringLiteral("[DevicesManager] %1 is not connected; the selection stays").arg(device.deviceId));
+            co_return;
+        }
+        device = *listed;
+        if (selectedDevice_ && selectedDevice_->deviceId == device.deviceId)
+            co_return;
+    }
     const quint64 generation = ++generation_;
     if (selectedDevice_)
         co_await cameraSession().releaseCamera(selectedDevice_->deviceId);
@@ -594,12 +687,15 @@ QCoro::Task<> DevicesManager::closeDevice(UsbDevice device, bool forget)
 QCoro::Task<> DevicesManager::releaseAllDevices()
 {
     appLog(QStringLiteral("[DevicesManager] Releasing all devices..."));
+    const QPointer<DevicesManager> self(this);
     const std::vector<UsbDevice> listed = devices_;
     for (const UsbDevice &d : listed) {
         if (!hasController(d.deviceId))
             continue;
         appLog(QStringLiteral("[DevicesManager] Releasing device: ") + d.deviceId);
         co_await closeDevice(d, false);
+        if (!self)
+            co_return;
     }
     appLog(QStringLiteral("[DevicesManager] All devices released"));
 }
@@ -616,7 +712,7 @@ QCoro::Task<> DevicesManager::prepareSaveDirectory()
     // A recording cut off by a crash, a kill or a power cut left its video in the
     // staging file: it joins the media folder before the album is read.
     const QPointer<DevicesManager> self(this);
-    QCoro::Task<capture::StagingOutcome> recovering = cleanUpStaging(
+    QCoro::Task<QList<capture::StagingOutcome>> recovering = cleanUpStaging(
         cameraSession().stagingPath(), folder, QString(), QStringLiteral("Warning: could not recover output.mp4: "));
     co_await std::move(recovering);
     if (self)
@@ -629,9 +725,12 @@ QCoro::Task<> DevicesManager::refreshLatestMedia()
         co_return;
     if (!QDir(saveDirectory_).exists() && !QDir().mkpath(saveDirectory_))
         appLog(QStringLiteral("[DevicesManager] cannot create the capture folder ") + saveDirectory_, true);
+    const QPointer<DevicesManager> self(this);
     std::optional<QVariantMap> latest;
     if (latestMediaFinder_)
         latest = co_await latestMediaFinder_(saveDirectory_);
+    if (!self)
+        co_return;
     if (latest != latestMedia_) {
         latestMedia_ = std::move(latest);
         Q_EMIT latestMediaChanged();
@@ -687,16 +786,18 @@ QCoro::Task<> DevicesManager::shutdown()
     // The release runs on its own; the window closes when it ends or when the limit
     // passes, whichever comes first. A release still running then is not cancelled.
     releaseOutcome_.reset();
-    startDetached([](DevicesManager *self) -> QCoro::Task<> {
+    startDetached([](QPointer<DevicesManager> self) -> QCoro::Task<> {
         QString error;
         try {
             co_await self->releaseAllDevices();
         } catch (...) {
             error = describeError(std::current_exception());
         }
+        if (!self)
+            co_return;
         self->releaseOutcome_ = error;
         Q_EMIT self->releaseFinished(error);
-    }(this));
+    }(QPointer<DevicesManager>(this)));
 
     std::optional<QString> outcome = releaseOutcome_;
     if (!outcome) {

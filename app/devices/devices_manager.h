@@ -56,7 +56,9 @@ public:
     // Switches the camera resolution: one switch at a time per device; a switch that
     // finds another running polls 20 times every 100 ms and is dropped if it still runs.
     // Waits 150 ms before and 500 ms after the session's switch, so the camera settles.
-    // False when dropped. A failure is passed on, the switching flag cleared.
+    // False when dropped, and when the device went away (this controller deleted) during
+    // a wait: then nothing more is switched. A failure is passed on, the switching flag
+    // cleared.
     QCoro::Task<bool> setCurrentResolution(CameraResolution resolution);
     bool isSwitching() const { return switching_; }
     using Sleeper = std::function<QCoro::Task<>(int milliseconds)>;
@@ -93,6 +95,7 @@ Q_SIGNALS:
 private:
     void setCameraId(const QString &id);
     QCoro::Task<> sleep(int milliseconds);
+    static QCoro::Task<> defaultSleep(int milliseconds);
     // The restarts of a recording whose stop gave no file: the retry, then a session
     // reset and a last attempt.
     QCoro::Task<std::optional<QString>> restartAndStop(QString target);
@@ -148,6 +151,8 @@ public:
     void onInit();
 
     QCoro::Task<> queryDevices();
+    // Makes `device` the selected one (nothing when it is already). A device not listed
+    // yet is looked up by a query first; one the query does not list changes nothing.
     QCoro::Task<> selectDevice(UsbDevice device);
     QCoro::Task<> openDevice(UsbDevice device);
     QCoro::Task<> closeDevice(UsbDevice device, bool forget);
@@ -207,6 +212,8 @@ private:
     // selection: a newer selection, open or close came since, or the device is gone.
     bool isSuperseded(quint64 generation, const QString &deviceId) const;
     void setSelected(std::optional<UsbDevice> device);
+    // The listed device with that identifier, or none.
+    std::optional<UsbDevice> listedDevice(const QString &deviceId) const;
     void setCurrentCameraId(const QString &id);
     DeviceController &ensureController(const UsbDevice &device);
 

@@ -45,6 +45,11 @@ HomeController::~HomeController()
     onClose();
 }
 
+QDateTime HomeController::now() const
+{
+    return clock_ ? clock_() : QDateTime::currentDateTime();
+}
+
 Navigator *HomeController::navigator() const
 {
     return navigator_ ? navigator_.data() : Navigator::instance();
@@ -71,6 +76,7 @@ void HomeController::onInit()
     DevicesManager *manager = devicesManager();
     if (manager) {
         startDetached(manager->queryDevices());
+        selectedDeviceId_ = manager->selectedDeviceId();
         watches_.push_back(connect(manager, &DevicesManager::selectedDeviceChanged, this,
                                    &HomeController::onSelectedDeviceChanged));
         CameraSession &session = manager->cameraSession();
@@ -78,6 +84,8 @@ void HomeController::onInit()
             connect(&session, &CameraSession::nativeSizeChanged, this, &HomeController::previewAspectChanged));
         watches_.push_back(
             connect(&session, &CameraSession::cameraResolutionChanged, this, &HomeController::previewAspectChanged));
+        watches_.push_back(
+            connect(&session, &CameraSession::previewCameraReady, this, &HomeController::onPreviewCameraReady));
     }
     updateHasCamera();
     Q_EMIT previewAspectChanged();
@@ -97,7 +105,23 @@ void HomeController::setPreviewVisible(bool visible)
     if (previewVisible_ == visible)
         return;
     previewVisible_ = visible;
+    // Leaving the screen ends a countdown: its photo would find no preview of this
+    // screen (or take the next screen's). The delay option stays.
+    if (!visible && delayRemaining_ > 0) {
+        stopDelayTimer();
+        setDelayRemaining(0);
+    }
     Q_EMIT previewVisibleChanged();
+}
+
+void HomeController::onPreviewCameraReady()
+{
+    // A preview camera starts unzoomed: one of this screen (back from another screen, or
+    // reopened at another resolution) gets the zoom the button shows. Another screen's
+    // preview keeps its own.
+    if (!previewVisible_ || !hasCamera_ || zoomLevel_ == 1)
+        return;
+    applyZoom(kZoomFactors[zoomLevel_ - 1]);
 }
 
 void HomeController::updateHasCamera()
@@ -113,9 +137,16 @@ void HomeController::onSelectedDeviceChanged()
     DevicesManager *manager = devicesManager();
     // What the camera was when the device went: its recording is the one to keep.
     const QString cameraId = manager ? manager->currentCameraId() : QString();
+    const QString selectedId = manager ? manager->selectedDeviceId() : QString();
+    const bool anotherDevice = selectedId != selectedDeviceId_;
+    selectedDeviceId_ = selectedId;
     updateHasCamera();
-    if (manager && manager->selectedDevice())
+    if (manager && manager->selectedDevice()) {
+        // Another camera starts unzoomed: the button says so (no request is sent).
+        if (anotherDevice)
+            setZoomLevel(1);
         return;
+    }
     selectedDeviceVanished(cameraId);
     resetDelay();
     setZoomLevel(1);
@@ -255,10 +286,17 @@ QCoro::Task<> HomeController::chooseDeviceTask(QPointer<QQuickItem> anchor)
     const auto &devices = manager->devices();
     const auto chosen = std::find_if(devices.begin(), devices.end(),
                                      [&](const UsbDevice &device) { return device.deviceId == chosenId; });
-    if (chosen == devices.end())
+    // The pop-up asks the USB monitor itself and may list a camera plugged in so recently
+    // that the manager has not listed it yet: the manager lists it when it selects it.
+    UsbDevice device;
+    if (chosen != devices.end())
+        device = *chosen;
+    else
+        device.deviceId = chosenId;
+    // The camera shown already: it keeps its picture, and the zoom button with it.
+    if (device.deviceId == manager->selectedDeviceId())
         co_return;
-    const UsbDevice device = *chosen;
-    if (isRecording_ && device.deviceId != manager->selectedDeviceId()) {
+    if (isRecording_) {
         // The recording belongs to the camera being left: stopped and saved first.
         appLog(QStringLiteral("[chooseDevice] stopping the recording before switching to ") + device.deviceId);
         QCoro::Task<> stopping = stopRecording();
@@ -266,7 +304,9 @@ QCoro::Task<> HomeController::chooseDeviceTask(QPointer<QQuickItem> anchor)
         if (!self || !manager)
             co_return;
     }
-    setZoomLevel(1);
+    // The zoom goes back to 1X when the selection moves to the new camera (see
+    // onSelectedDeviceChanged), not before: a choice that cannot be made leaves the
+    // camera shown, zoomed as its button says.
     QCoro::Task<> selecting = manager->selectDevice(device);
     co_await std::move(selecting);
 }
@@ -391,7 +431,7 @@ QCoro::Task<> HomeController::takePhotoAction()
             clearFlag();
             co_return;
         }
-        const QString path = manager->saveDirectory() + QStringLiteral("Photo_") + capture::captureTimestamp() +
+        const QString path = manager->saveDirectory() + QStringLiteral("Photo_") + capture::captureTimestamp(now()) +
                              QStringLiteral(".png");
         DeviceController &controller = manager->controllerFor(manager->selectedDevice()->deviceId);
         QCoro::Task<bool> taking = controller.takePicture(path);
@@ -505,7 +545,7 @@ QCoro::Task<> HomeController::startRecording()
     recordTimer_->start();
     // A name taken already (two recordings within one second) gets the next free one.
     const QString path =
-        capture::unusedPath(folder + QStringLiteral("Video_") + capture::captureTimestamp() + QStringLiteral(".mp4"));
+        capture::unusedPath(folder + QStringLiteral("Video_") + capture::captureTimestamp(now()) + QStringLiteral(".mp4"));
     watchRecording(manager);
     const QPointer<HomeController> self(this);
     bool started = false;
@@ -581,6 +621,11 @@ QCoro::Task<> HomeController::stopRecording()
 
 void HomeController::selectedDeviceVanished(const QString &cameraId)
 {
+    if (cameraFailureTimer_ && cameraFailureTimer_->isActive()) {
+        // The camera's failure was its removal: its recording is kept, nothing is told.
+        cameraFailureTimer_->stop();
+        appLog(QStringLiteral("The camera was unplugged during the recording; what it recorded is kept"));
+    }
     if (!isRecording_)
         return;
     setRecording(false);
@@ -605,7 +650,7 @@ void HomeController::selectedDeviceVanished(const QString &cameraId)
     }(guard));
 }
 
-void HomeController::onRecordingInterrupted(const QString &reason, const QString &savedFile)
+void HomeController::onRecordingInterrupted(const QString &reason, const QString &savedFile, RecordingEnd end)
 {
     DevicesManager *manager = devicesManager();
     if (isRecording_ && !stopping_) {
@@ -614,7 +659,21 @@ void HomeController::onRecordingInterrupted(const QString &reason, const QString
         appLog(QStringLiteral("Recording interrupted: ") +
                (reason.isEmpty() ? QStringLiteral("the camera was closed") : reason) +
                (savedFile.isEmpty() ? QStringLiteral("; nothing could be kept") : QStringLiteral("; kept ") + savedFile));
-        showFailure(translate(LanguageIntl::fail));
+        if (end == RecordingEnd::writeFailed) {
+            showFailure(translate(LanguageIntl::fail));
+        } else {
+            // The camera went with the recording. A camera pulled out reports its failure
+            // (or is closed) before its USB removal reaches the selection, and that removal
+            // ends the recording quietly: the failure is told only when the device is still
+            // selected a moment later.
+            if (!cameraFailureTimer_) {
+                cameraFailureTimer_ = std::make_unique<QTimer>();
+                cameraFailureTimer_->setSingleShot(true);
+                connect(cameraFailureTimer_.get(), &QTimer::timeout, this,
+                        [this] { showFailure(translate(LanguageIntl::fail)); });
+            }
+            cameraFailureTimer_->start(kCameraGoneWaitMs);
+        }
     }
     disconnect(interruptedWatch_);
     if (!savedFile.isEmpty() && manager)

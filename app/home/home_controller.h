@@ -1,8 +1,10 @@
 #pragma once
 
 #include "core/navigator.h"
+#include "devices/camera_session.h"
 #include "devices/devices_manager.h"
 
+#include <QDateTime>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -48,6 +50,9 @@ public:
     static constexpr int kMaxRecordSeconds = 900;
     // A recording is not started with less free space than this for it.
     static constexpr qint64 kMinFreeBytes = 100LL * 1024 * 1024;
+    // How long a camera's failure during a recording waits for the device's USB removal
+    // before it is told: a camera pulled out reports its failure first.
+    static constexpr int kCameraGoneWaitMs = 2000;
 
     // Zoom steps: the factor sent to the camera for zoom levels 1, 2 and 3.
     static constexpr double kZoomFactors[3] = {1.0, 1.34, 2.0};
@@ -125,6 +130,8 @@ public:
     void setRouteChanges(RouteChangeObserver *routeChanges) { routeChanges_ = routeChanges; }
     // How zoom factors reach the camera; the camera session's by default.
     void setZoomSender(ZoomSender sender) { zoomSender_ = std::move(sender); }
+    // The clock that stamps the names of photos and videos; the system's by default.
+    void setClock(std::function<QDateTime()> clock) { clock_ = std::move(clock); }
 
 Q_SIGNALS:
     void delayOptionChanged();
@@ -145,6 +152,9 @@ private:
     // Follows the selected device: hasCamera, and a lost device ends the recording and
     // the countdown and puts the delay and the zoom back.
     void onSelectedDeviceChanged();
+    // A preview camera delivered its first frame (a new camera starts at 1X).
+    void onPreviewCameraReady();
+    QDateTime now() const;
     void updateHasCamera();
     DevicesManager *devicesManager() const;
     void setDelayRemaining(int seconds);
@@ -154,7 +164,7 @@ private:
     void stopRecordTimer();
     void onRecordTick();
     void watchRecording(DevicesManager *manager);
-    void onRecordingInterrupted(const QString &reason, const QString &savedFile);
+    void onRecordingInterrupted(const QString &reason, const QString &savedFile, RecordingEnd end);
 
     int delayOption_ = 0;
     int delayRemaining_ = 0;
@@ -168,6 +178,8 @@ private:
     int recordTickMs_ = kRecordTickMs;
     bool stopping_ = false;
     QMetaObject::Connection interruptedWatch_;
+    // Runs while a camera failure waits for the device's removal (kCameraGoneWaitMs).
+    std::unique_ptr<QTimer> cameraFailureTimer_;
     QPointer<DevicesManager> manager_;
 
     QPointer<Navigator> navigator_;
@@ -178,6 +190,9 @@ private:
     bool zoomInFlight_ = false;
     std::optional<double> pendingZoom_;
     ZoomSender zoomSender_;
+    // The device selected when the selection last changed, to tell a new camera apart.
+    QString selectedDeviceId_;
+    std::function<QDateTime()> clock_;
     std::vector<QMetaObject::Connection> watches_;
 };
 

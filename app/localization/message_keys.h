@@ -62,6 +62,8 @@ enum class LanguageIntl {
     unsupportedDevice,
     appVersion,
     delayInProgress,
+    cameraInUse,
+    previewStartsWhenFree,
 };
 Q_ENUM_NS(LanguageIntl)
 

@@ -29,6 +29,9 @@ FreedesktopFileRevealer::FreedesktopFileRevealer(QDBusConnection bus, QString op
 
 QCoro::Task<QString> FreedesktopFileRevealer::reveal(QString path)
 {
+    // The revealer may be replaced (and deleted) while the file manager is asked: what
+    // the fallback needs is copied first.
+    const QString opener = opener_;
     QString busError = QStringLiteral("no session bus");
     if (bus_.isConnected()) {
         QDBusMessage call = QDBusMessage::createMethodCall(
@@ -45,8 +48,8 @@ QCoro::Task<QString> FreedesktopFileRevealer::reveal(QString path)
     const QString folder = QFileInfo(path).absolutePath();
     appLog(QStringLiteral("[revealInFileManager] no file manager answered (") + busError
            + QStringLiteral("), opening ") + folder);
-    if (!QProcess::startDetached(opener_, {folder}))
-        co_return QStringLiteral("cannot start ") + opener_;
+    if (!QProcess::startDetached(opener, {folder}))
+        co_return QStringLiteral("cannot start ") + opener;
     co_return QString();
 }
 

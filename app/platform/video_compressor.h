@@ -35,6 +35,14 @@ struct CompressedVideo
     bool reencoded = true; // false when the input already had the size and rate and was copied
 };
 
+// What a video file holds, as far as it can be read without decoding it: the time from
+// its first frame to the end of its last, and the frame size of its video.
+struct VideoFileFacts
+{
+    double durationSeconds = 0;
+    QSize size;
+};
+
 // Raised by compressVideo when a compression is already running.
 class CompressionBusy : public std::runtime_error
 {
@@ -63,6 +71,11 @@ public:
                                                                       bool deleteOrigin, int frameRate,
                                                                       Progress onProgress = {}) = 0;
     virtual bool isCompressing() const = 0;
+
+    // Reads `path` through to its end, frame by frame without decoding (so a file whose
+    // header has the wrong length, as a recording cut off mid-way has, still measures
+    // right). None when it is not a readable H.264 video. Runs beside a compression.
+    virtual QCoro::Task<std::optional<VideoFileFacts>> readVideoFacts(QString path) = 0;
 
     // The component the application uses, installed by the composition root (or a
     // test); installing replaces (and deletes) the previous one. Null until installed.

@@ -410,6 +410,68 @@ std::shared_ptr<PipelineRun> makeReencode(const QString &in, const QString &out,
     return run;
 }
 
+// The span of a file's frames, noted by a probe at the measuring pipeline's sink (on its
+// streaming thread; read once the pipeline has stopped).
+struct FrameSpan
+{
+    GstClockTime first = GST_CLOCK_TIME_NONE;
+    GstClockTime end = GST_CLOCK_TIME_NONE;
+};
+
+GstPadProbeReturn noteFrame(GstPad *, GstPadProbeInfo *info, gpointer data)
+{
+    FrameSpan &span = **static_cast<std::shared_ptr<FrameSpan> *>(data);
+    GstBuffer *buffer = GST_PAD_PROBE_INFO_BUFFER(info);
+    GstClockTime start = GST_BUFFER_PTS(buffer);
+    if (!GST_CLOCK_TIME_IS_VALID(start))
+        start = GST_BUFFER_DTS(buffer);
+    if (!GST_CLOCK_TIME_IS_VALID(start))
+        return GST_PAD_PROBE_OK;
+    const GstClockTime end = start + (GST_BUFFER_DURATION_IS_VALID(buffer) ? GST_BUFFER_DURATION(buffer) : 0);
+    if (!GST_CLOCK_TIME_IS_VALID(span.first) || start < span.first)
+        span.first = start;
+    if (!GST_CLOCK_TIME_IS_VALID(span.end) || end > span.end)
+        span.end = end;
+    return GST_PAD_PROBE_OK;
+}
+
+// Measures a file by demuxing and parsing it to its end (nothing is decoded): the span
+// of its frames and its frame size. The header's length is not trusted: a recording cut
+// off mid-way keeps the length of its first fragment there.
+QCoro::Task<std::optional<VideoFileFacts>> measure(QString path)
+{
+    const QFileInfo input(path);
+    if (!input.isFile() || !input.isReadable())
+        co_return std::nullopt;
+    std::shared_ptr<PipelineRun> run;
+    ElementPtr parser;
+    const auto span = std::make_shared<FrameSpan>();
+    try {
+        run = std::make_shared<PipelineRun>(GST_MESSAGE_EOS);
+        parser = makeElement("h264parse", "parse");
+        ElementPtr sink = makeElement("fakesink", "sink");
+        g_object_set(sink.get(), "sync", FALSE, nullptr);
+        run->addChain({parser, sink});
+        run->addSource(path, parser);
+        // The probe holds the span for as long as it is attached.
+        const PadPtr pad = adopt(gst_element_get_static_pad(sink.get(), "sink"));
+        gst_pad_add_probe(pad.get(), GST_PAD_PROBE_TYPE_BUFFER, &noteFrame, new std::shared_ptr<FrameSpan>(span),
+                          [](gpointer held) { delete static_cast<std::shared_ptr<FrameSpan> *>(held); });
+    } catch (const std::exception &e) {
+        appLog(QStringLiteral("[VideoCompressor] cannot measure %1: %2").arg(path, QString::fromUtf8(e.what())), true);
+        co_return std::nullopt;
+    }
+    if (!run->start(GST_STATE_PLAYING))
+        co_return std::nullopt;
+    auto read = run->ended();
+    const RunEnd end = co_await std::move(read);
+    const std::optional<StreamFacts> facts = end == RunEnd::Done ? factsFrom(parser.get()) : std::nullopt;
+    run->stop(); // joins the streaming thread: the span is complete
+    if (!facts || !GST_CLOCK_TIME_IS_VALID(span->first) || !GST_CLOCK_TIME_IS_VALID(span->end))
+        co_return std::nullopt;
+    co_return VideoFileFacts{double(span->end - span->first) / double(GST_SECOND), facts->size};
+}
+
 // What the running compression shares with its owner: the owner aborts it from its
 // destructor, the coroutine marks it finished. Owned by both, so neither outlives it.
 struct Job
@@ -587,6 +649,8 @@ public:
     }
 
     bool isCompressing() const override { return job_ && job_->running; }
+
+    QCoro::Task<std::optional<VideoFileFacts>> readVideoFacts(QString path) override { return measure(std::move(path)); }
 
 private:
     const QString outputFolder_;

@@ -215,12 +215,18 @@ struct LandingControllerForeign {
     QML_NAMED_ELEMENT(LandingController)
 };
 
-// The camera component: `CameraView` behind CameraPreview.qml, the open camera's
-// controller (handed over by the preview), and the presets as `Camera.High` etc.
+// The camera component: `CameraView` behind CameraPreview.qml, the camera owner it asks
+// (the session's), the open camera's controller, and the presets as `Camera.High` etc.
 struct CameraViewForeign {
     Q_GADGET
     QML_FOREIGN(vidora::camera::CameraView)
     QML_NAMED_ELEMENT(CameraView)
+};
+
+struct CameraOwnerForeign {
+    Q_GADGET
+    QML_FOREIGN(vidora::camera::CameraOwner)
+    QML_ANONYMOUS
 };
 
 struct CameraControllerForeign {

@@ -148,6 +148,13 @@ void SettingController::updateHasCamera()
                               selected->deviceType == UsbDeviceType::unknown));
 }
 
+void SettingController::updateCurrentResolution()
+{
+    const CameraSession *s = session();
+    setCurrentResolution(s && controllerOf(currentDevice()) ? std::optional<CameraResolution>(s->cameraResolution())
+                                                            : std::nullopt);
+}
+
 void SettingController::updateCameraConnected()
 {
     const CameraSession *s = session();
@@ -173,21 +180,21 @@ void SettingController::onInit()
     recordWatch_ = connect(manager, &DevicesManager::currentRecordChanged, this, &SettingController::rowsChanged);
 
     const std::optional<UsbDevice> device = currentDevice();
-    DeviceController *controller = controllerOf(device);
-    setCurrentResolution(controller ? std::optional<CameraResolution>(s->cameraResolution()) : std::nullopt);
+    updateCurrentResolution();
     updateCameraConnected();
     // The connection shown follows the session's state once the next frame is drawn.
     connect(s, &CameraSession::stateChanged, this,
             [this] { QTimer::singleShot(0, this, &SettingController::updateCameraConnected); });
     updateHasCamera();
 
-    if (controller) {
-        connect(s, &CameraSession::cameraResolutionChanged, this, [this] {
-            if (const CameraSession *current = session())
-                setCurrentResolution(current->cameraResolution());
-            restoreDeviceResolutionIfNeeded();
-        });
-    }
+    // Watched also when the screen opened without a camera: one plugged in while the
+    // screen is open is followed like the one it opened with.
+    connect(s, &CameraSession::cameraResolutionChanged, this, [this] {
+        if (!controllerOf(currentDevice()))
+            return;
+        updateCurrentResolution();
+        restoreDeviceResolutionIfNeeded();
+    });
     // After the screen's first frame.
     QTimer::singleShot(0, this, &SettingController::restoreDeviceResolution);
 
@@ -381,6 +388,9 @@ void SettingController::onSelectedDeviceChanged()
     if (selected->deviceId == lastDeviceId_)
         return;
     lastDeviceId_ = selected->deviceId;
+    // The camera row shows the new camera's resolution from now on, also when the
+    // restore below finds nothing to switch.
+    updateCurrentResolution();
     restoreDeviceResolution();
     const QString id = selected->deviceId;
     if (const auto saved = manager->recordResolutionFor(id)) {

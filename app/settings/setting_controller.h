@@ -95,6 +95,9 @@ private:
     void setCameraConnected(bool connected);
     void updateHasCamera();
     void updateCameraConnected();
+    // `currentResolution` from the session while the current device has a controller,
+    // else none.
+    void updateCurrentResolution();
     void onSelectedDeviceChanged();
     // Runs `action` once both frame sizes are known: at once, or on the first change
     // that makes them so within the wait; nothing after the wait.

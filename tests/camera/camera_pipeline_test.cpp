@@ -5,6 +5,7 @@
 #include "platform/camera/camera_backend.h"
 #include "platform/camera/camera_view.h"
 #include "platform/camera/virtual_cameras.h"
+#include "slow_camera.h"
 #include "video_probe.h"
 
 #include <QDir>
@@ -68,6 +69,13 @@ protected:
         EXPECT_TRUE(QTest::qWaitFor([&] { return seen > frames; }, kWaitMs));
         QObject::disconnect(&sink, &QVideoSink::videoFrameChanged, &sink, nullptr);
         return size;
+    }
+
+    // Waits until `frames` frames have entered the running recording (a loaded machine
+    // makes them more slowly than the frame rate).
+    static bool framesEntered(const CameraController &camera, qint64 frames)
+    {
+        return QTest::qWaitFor([&] { return camera.recordingStats().framesIn >= frames; }, kWaitMs);
     }
 
     static inline QTemporaryDir *cacheRoot_ = nullptr;
@@ -240,7 +248,8 @@ TEST_F(CameraPipelineTest, ThreeSecondRecordingIntoTheStagingFile)
         QCoro::waitFor(camera->startRecording({}, [&](const RecordingResult &r) { finished.push_back(r); }));
     ASSERT_TRUE(started.started) << started.error.toStdString();
     EXPECT_TRUE(camera->isRecording());
-    QTest::qWait(3000);
+    // Three seconds of frames, however long a loaded machine takes to make them.
+    ASSERT_TRUE(framesEntered(*camera, 90));
     StdoutCapture log;
     const RecordingResult result = QCoro::waitFor(camera->stopRecording());
     const QStringList lines = log.lines();
@@ -265,15 +274,40 @@ TEST_F(CameraPipelineTest, ThreeSecondRecordingIntoTheStagingFile)
     EXPECT_EQ(probe.width, 1280);
     EXPECT_EQ(probe.height, 720);
     EXPECT_EQ(probe.averageFrameRate, QStringLiteral("30/1"));
-    EXPECT_GE(probe.frames, 80);
-    EXPECT_LE(probe.frames, 100);
-    // Every encoded frame is in the file.
+    EXPECT_GE(stats.framesIn, 90);
+    // Every encoded frame is in the file, one frame period apart.
     EXPECT_EQ(probe.frames, stats.framesEncoded);
+    EXPECT_NEAR(probe.duration, stats.framesEncoded / 30.0, 0.1);
 
     // The preview keeps running after the branch is removed.
     QVideoSink sink;
     camera->setVideoSink(&sink);
     EXPECT_EQ(sizeOfFrames(sink, 2), QSize(1280, 720));
+}
+
+// A source slower than its frame rate: its frames' stamps fall behind the clock while the
+// preview runs, and a recording started then still holds every frame it encoded, one
+// frame period apart from the first.
+TEST_F(CameraPipelineTest, ASourceSlowerThanItsRateLosesNoFrameOfTheRecording)
+{
+    auto camera = vidora::test::openSlowCamera(QStringLiteral("slow"), CameraMode{640, 360, QStringLiteral("I420"), 30.0},
+                                               66000);
+    ASSERT_TRUE(camera);
+    QVideoSink sink;
+    camera->setVideoSink(&sink);
+    // At most 15 frames a second: after 30 of them the stamps are a second or more behind.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return camera->deliveredFrames().count >= 30; }, kWaitMs));
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("slow.mp4"));
+    ASSERT_TRUE(QCoro::waitFor(camera->startRecording(RecordingOptions{path}, {})).started);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return camera->recordingStats().framesIn >= 30; }, kWaitMs));
+    const RecordingResult result = QCoro::waitFor(camera->stopRecording());
+    ASSERT_TRUE(result.ok());
+    EXPECT_EQ(result.stats.framesDropped, 0);
+
+    const vidora::test::VideoProbe probe = vidora::test::probeVideo(path);
+    EXPECT_EQ(probe.frames, result.stats.framesEncoded);
+    EXPECT_NEAR(probe.duration, result.stats.framesEncoded / 30.0, 0.1);
 }
 
 TEST_F(CameraPipelineTest, RecordingOperationsRefuseWhatCannotBeDone)
@@ -288,14 +322,14 @@ TEST_F(CameraPipelineTest, RecordingOperationsRefuseWhatCannotBeDone)
     const QString path = dir.filePath(QStringLiteral("nested/clip.mp4"));
     ASSERT_TRUE(QCoro::waitFor(camera->startRecording(RecordingOptions{path}, {})).started);
     EXPECT_FALSE(QCoro::waitFor(camera->startRecording(RecordingOptions{path}, {})).started);
-    QTest::qWait(500);
+    ASSERT_TRUE(framesEntered(*camera, 15));
     // A second stop while the first drains is refused; the first one finishes the file.
     auto first = camera->stopRecording();
     EXPECT_FALSE(QCoro::waitFor(camera->stopRecording()).ok());
     EXPECT_TRUE(QCoro::waitFor(std::move(first)).ok());
 
     ASSERT_TRUE(QCoro::waitFor(camera->startRecording(RecordingOptions{path}, {})).started);
-    QTest::qWait(500);
+    ASSERT_TRUE(framesEntered(*camera, 15));
 
     // Destroy finishes the running recording, then the camera is closed.
     QCoro::waitFor(camera->destroy());
@@ -333,7 +367,7 @@ TEST_F(CameraPipelineTest, AFullDiskEndsTheRecordingNotTheCamera)
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("after.mp4"));
     ASSERT_TRUE(QCoro::waitFor(camera->startRecording(RecordingOptions{path}, {})).started);
-    QTest::qWait(500);
+    ASSERT_TRUE(framesEntered(*camera, 15));
     EXPECT_TRUE(QCoro::waitFor(camera->stopRecording()).ok());
     EXPECT_GT(vidora::test::probeVideo(path).frames, 0);
     EXPECT_EQ(failed.size(), 0);
@@ -347,12 +381,13 @@ TEST_F(CameraPipelineTest, ClosingDuringAStopLetsTheStopFinishTheFile)
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("clip.mp4"));
     ASSERT_TRUE(QCoro::waitFor(camera->startRecording(RecordingOptions{path}, {})).started);
-    QTest::qWait(1000);
+    ASSERT_TRUE(framesEntered(*camera, 30));
     auto stopping = camera->stopRecording();
     QCoro::waitFor(camera->destroy());
     const RecordingResult stopped = QCoro::waitFor(std::move(stopping));
     ASSERT_TRUE(stopped.ok()) << (stopped.error ? stopped.error->message.toStdString() : std::string());
-    EXPECT_GT(vidora::test::probeVideo(path).frames, 20);
+    EXPECT_GE(stopped.stats.framesEncoded, 30);
+    EXPECT_EQ(vidora::test::probeVideo(path).frames, stopped.stats.framesEncoded);
 }
 
 TEST_F(CameraPipelineTest, KilledRecordingLeavesAReadableFile)
@@ -368,17 +403,23 @@ TEST_F(CameraPipelineTest, KilledRecordingLeavesAReadableFile)
             child.waitForFinished(kWaitMs);
         }
     });
-    // The child logs to its standard output too; wait for its "recording" line.
+    // The child logs to its standard output too; wait for its "recording" line, then for
+    // two and a half seconds of encoded frames (two finished one-second fragments).
     bool recording = false;
+    qint64 encoded = 0;
     (void)QTest::qWaitFor(
         [&] {
-            while (child.canReadLine())
-                recording = recording || child.readLine().trimmed() == "recording";
-            return recording || child.state() != QProcess::Running;
+            while (child.canReadLine()) {
+                const QByteArray line = child.readLine().trimmed();
+                recording = recording || line == "recording";
+                if (line.startsWith("encoded "))
+                    encoded = line.mid(8).toLongLong();
+            }
+            return encoded >= 75 || child.state() != QProcess::Running;
         },
         kWaitMs);
     ASSERT_TRUE(recording);
-    QTest::qWait(2000);
+    ASSERT_GE(encoded, 75);
     ::kill(pid_t(child.processId()), SIGKILL);
     ASSERT_TRUE(child.waitForFinished(kWaitMs));
     EXPECT_EQ(child.exitStatus(), QProcess::CrashExit);
@@ -404,7 +445,7 @@ TEST_F(CameraPipelineTest, ClosedCamerasLeaveNoPipelineBehind)
             QTemporaryDir dir;
             ASSERT_TRUE(QCoro::waitFor(camera->startRecording(RecordingOptions{dir.filePath(QStringLiteral("a.mp4"))}, {}))
                             .started);
-            QTest::qWait(300);
+            ASSERT_TRUE(framesEntered(*camera, 5));
             EXPECT_TRUE(QCoro::waitFor(camera->stopRecording()).ok());
         }
         QCoro::waitFor(camera->destroy());

@@ -1,10 +1,12 @@
-// Records from virtual camera 1 into the file named by the first argument and prints
-// "recording" once the recording runs; it never stops by itself (the test kills it).
+// Records from virtual camera 1 into the file named by the first argument, prints
+// "recording" once the recording runs and then "encoded N" (the frames encoded so far)
+// every tenth of a second; it never stops by itself (the test kills it).
 
 #include "platform/camera/camera_backend.h"
 #include "platform/camera/virtual_cameras.h"
 
 #include <QGuiApplication>
+#include <QTimer>
 
 #include <cstdio>
 
@@ -26,5 +28,11 @@ int main(int argc, char **argv)
         return 4;
     std::puts("recording");
     std::fflush(stdout);
+    QTimer counts;
+    QObject::connect(&counts, &QTimer::timeout, &counts, [&camera] {
+        std::printf("encoded %lld\n", static_cast<long long>(camera->recordingStats().framesEncoded));
+        std::fflush(stdout);
+    });
+    counts.start(100);
     return app.exec();
 }

@@ -49,13 +49,24 @@ void writeExecutable(const QString &path, const QByteArray &script)
     QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
-// A fake ffmpeg: appends its arguments (one a line, then "--") to calls.txt beside it.
-// The duration probe ("-i FILE") prints a Duration line and exits 1, as ffmpeg does;
-// any other run does `body`, where $out is its last argument.
-const QByteArray kWritesOutput = "printf 'processed by ffmpeg' > \"$out\"\n";
+// The videos of these tests are text files that describe themselves, "video WxH SECONDS":
+// the fake ffmpeg and the fake compressor write them and read them back.
+QByteArray videoFile(QSize size, double seconds)
+{
+    return QStringLiteral("video %1x%2 %3\n").arg(size.width()).arg(size.height()).arg(seconds, 0, 'f', 2).toUtf8();
+}
 
-QString writeFakeFfmpeg(const QString &folder, const QByteArray &body = kWritesOutput,
-                        const QByteArray &interpreter = "/bin/sh")
+// A body for the fake ffmpeg that writes such a video as its output and exits 0.
+QByteArray writes(QSize size, double seconds)
+{
+    return "printf '" + videoFile(size, seconds).trimmed() + "\\n' > \"$out\"\n";
+}
+
+// A fake ffmpeg: appends its arguments (one a line, then "--") to calls.txt beside it.
+// The probe ("-i FILE") answers on standard error as ffmpeg does (a Duration line and the
+// video stream's line for a described video, "Invalid data" for anything else) and exits
+// 1; any other run does `body`, where $out is its last argument.
+QString writeFakeFfmpeg(const QString &folder, const QByteArray &body, const QByteArray &interpreter = "/bin/sh")
 {
     const QString path = QDir(folder).filePath(QStringLiteral("ffmpeg"));
     writeExecutable(path, "#!" + interpreter +
@@ -65,10 +76,29 @@ QString writeFakeFfmpeg(const QString &folder, const QByteArray &body = kWritesO
                               "echo -- >> \"$here/calls.txt\"\n"
                               "for out; do :; done\n"
                               "if [ \"$#\" -eq 2 ]; then\n"
-                              "  echo '  Duration: 00:00:02.00, start: 0.000000, bitrate: 10 kb/s' >&2; exit 1\n"
+                              "  set -- $(cat \"$2\" 2>/dev/null) \"$2\"\n"
+                              "  if [ \"$1\" = video ]; then\n"
+                              "    printf \"Input #0, mov,mp4,m4a,3gp,3g2,mj2, from '%s':\\n\" \"$4\" >&2\n"
+                              "    printf '  Duration: 00:00:%05.2f, start: 0.000000, bitrate: 10 kb/s\\n' \"$3\" >&2\n"
+                              "    printf '  Stream #0:0[0x1](und): Video: h264 (High) (avc1 / 0x31637661), "
+                              "yuv420p(progressive), %s [SAR 1:1 DAR 1:1], 10 kb/s, 30 fps, 30 tbr, 15360 tbn (default)\\n' "
+                              "\"$2\" >&2\n"
+                              "  else\n"
+                              "    printf '%s: Invalid data found when processing input\\n' \"${4:-$1}\" >&2\n"
+                              "  fi\n"
+                              "  exit 1\n"
                               "fi\n" +
                               body);
     return path;
+}
+
+std::optional<VideoFileFacts> describedVideo(const QString &path)
+{
+    const QStringList words = QString::fromUtf8(readAll(path)).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (words.size() != 3 || words[0] != QLatin1String("video"))
+        return std::nullopt;
+    const QStringList size = words[1].split(QLatin1Char('x'));
+    return VideoFileFacts{words[2].toDouble(), QSize(size.value(0).toInt(), size.value(1).toInt())};
 }
 
 // The argument lists of every run of the fake ffmpeg, in order.
@@ -113,6 +143,8 @@ public:
         co_return answer ? answer(path) : std::nullopt;
     }
     bool isCompressing() const override { return false; }
+    // Reads the videos these tests describe.
+    QCoro::Task<std::optional<VideoFileFacts>> readVideoFacts(QString path) override { co_return describedVideo(path); }
 };
 
 // Awaits `task` and notes its end and its exception.
@@ -156,7 +188,7 @@ protected:
         ASSERT_TRUE(media.isValid() && tools.isValid() && otherDisk.isValid());
         recording = media.filePath(QStringLiteral("Video_20240101_120000.mp4"));
         writeFile(recording, original);
-        ffmpeg = writeFakeFfmpeg(tools.path());
+        ffmpeg = writeFakeFfmpeg(tools.path(), "exit 0\n");
     }
 
     PostProcessingEnvironment environment()
@@ -194,7 +226,8 @@ protected:
     QTemporaryDir media;
     QTemporaryDir tools;
     QTemporaryDir otherDisk;
-    const QByteArray original = "recording as the camera wrote it";
+    // 2 s at the camera's 1280 x 720.
+    const QByteArray original = videoFile(QSize(1280, 720), 2.0);
     QString recording;
     QString ffmpeg;
     FakeCompressor compressor;
@@ -214,6 +247,7 @@ struct DecisionCase
     Step step;
     const char *filter;
     const char *logLine;
+    QSize output; // what ffmpeg makes of the 1280 x 720 recording
 };
 
 class DecisionTable : public PostProcessing, public ::testing::WithParamInterface<DecisionCase>
@@ -224,6 +258,7 @@ TEST_P(DecisionTable, ChoosesThePresetAndTheFfmpegStep)
 {
     const DecisionCase &c = GetParam();
     record = c.record;
+    ffmpeg = writeFakeFfmpeg(tools.path(), writes(c.output, 2.0));
     const std::string log = postProcess();
 
     if (c.preset) {
@@ -252,10 +287,12 @@ TEST_P(DecisionTable, ChoosesThePresetAndTheFfmpegStep)
                               "-c:a", "copy", "-y", output}
                 : QStringList{"-i", recording, "-vf", filter, "-r", "30", "-c:v", "libx264", "-crf", "18",
                               "-preset", "fast", "-c:a", "copy", "-y", output};
-        ASSERT_EQ(calls.size(), 2);
+        // The probe of the recording, the step, the probe of its output.
+        ASSERT_EQ(calls.size(), 3);
         EXPECT_EQ(calls[0], (QStringList{"-i", recording}));
         EXPECT_EQ(calls[1], expected);
-        EXPECT_EQ(readAll(recording), "processed by ffmpeg");
+        EXPECT_EQ(calls[2], (QStringList{"-i", output}));
+        EXPECT_EQ(readAll(recording), videoFile(c.output, 2.0));
         EXPECT_NE(log.find(QString::fromLatin1(c.logLine).arg(recording).toStdString()), std::string::npos) << log;
         EXPECT_DOUBLE_EQ(progress.last(), 1.0);
     }
@@ -266,29 +303,29 @@ TEST_P(DecisionTable, ChoosesThePresetAndTheFfmpegStep)
 INSTANTIATE_TEST_SUITE_P(
     PostProcessing, DecisionTable,
     ::testing::Values(
-        DecisionCase{"p640", RecordResolution::p640, VideoQuality::Res640x480, Step::none, "", ""},
-        DecisionCase{"p960", RecordResolution::p960, VideoQuality::Res960x540, Step::none, "", ""},
-        DecisionCase{"p720", RecordResolution::p720, VideoQuality::Res1280x720, Step::none, "", ""},
+        DecisionCase{"p640", RecordResolution::p640, VideoQuality::Res640x480, Step::none, "", "", {}},
+        DecisionCase{"p960", RecordResolution::p960, VideoQuality::Res960x540, Step::none, "", "", {}},
+        DecisionCase{"p720", RecordResolution::p720, VideoQuality::Res1280x720, Step::none, "", "", {}},
         DecisionCase{"square640", RecordResolution::square640, VideoQuality::Res1280x720, Step::crop,
                      "scale=640:640:force_original_aspect_ratio=increase,scale=trunc(iw/2)*2:trunc(ih/2)*2,crop=640:640",
-                     "macOS video square crop succeeded: %1\n  (cropped to square 640x640)\n"},
+                     "macOS video square crop succeeded: %1\n  (cropped to square 640x640)\n", {640, 640}},
         DecisionCase{"square720", RecordResolution::square720, VideoQuality::Res1280x720, Step::crop,
                      "scale=720:720:force_original_aspect_ratio=increase,scale=trunc(iw/2)*2:trunc(ih/2)*2,crop=720:720",
-                     "macOS video square crop succeeded: %1\n  (cropped to square 720x720)\n"},
+                     "macOS video square crop succeeded: %1\n  (cropped to square 720x720)\n", {720, 720}},
         DecisionCase{"square1080", RecordResolution::square1080, VideoQuality::Res1920x1080, Step::crop,
                      "scale=1080:1080:force_original_aspect_ratio=increase,scale=trunc(iw/2)*2:trunc(ih/2)*2,crop=1080:"
                      "1080",
-                     "macOS video square crop succeeded: %1\n  (cropped to square 1080x1080)\n"},
+                     "macOS video square crop succeeded: %1\n  (cropped to square 1080x1080)\n", {1080, 1080}},
         DecisionCase{"p640x480", RecordResolution::p640x480, std::nullopt, Step::scale,
                      "scale=w=640:h=480:force_original_aspect_ratio=decrease,setsar=1:1",
-                     "macOS video scale succeeded: %1 (640x480)\n"},
+                     "macOS video scale succeeded: %1 (640x480)\n", {640, 360}},
         DecisionCase{"p800x600", RecordResolution::p800x600, std::nullopt, Step::scale,
                      "scale=w=800:h=600:force_original_aspect_ratio=decrease,setsar=1:1",
-                     "macOS video scale succeeded: %1 (800x600)\n"},
+                     "macOS video scale succeeded: %1 (800x600)\n", {800, 450}},
         DecisionCase{"p1024x768", RecordResolution::p1024x768, std::nullopt, Step::scale,
                      "scale=w=1024:h=768:force_original_aspect_ratio=decrease,setsar=1:1",
-                     "macOS video scale succeeded: %1 (1024x768)\n"},
-        DecisionCase{"noneSet", std::nullopt, VideoQuality::Default, Step::none, "", ""}),
+                     "macOS video scale succeeded: %1 (1024x768)\n", {1024, 576}},
+        DecisionCase{"noneSet", std::nullopt, VideoQuality::Default, Step::none, "", "", {}}),
     [](const auto &test) { return std::string(test.param.name); });
 
 // The square crop follows the record resolution as it is after the compression.
@@ -345,13 +382,14 @@ TEST_F(PostProcessing, ACompressedFileReplacesTheRecordingAndLeavesTheCompressor
     QFile::setPermissions(recording, shared);
     const QFile::Permissions before = QFileInfo(recording).permissions();
     const QString output = otherDisk.filePath(QStringLiteral("compressed.mp4"));
+    const QByteArray compressedVideo = videoFile(QSize(1280, 720), 2.03);
     compressor.answer = [&](const QString &) -> std::optional<CompressedVideo> {
-        writeFile(output, "compressed video");
-        return CompressedVideo{output, QSize(1280, 720), 30, 16, true};
+        writeFile(output, compressedVideo);
+        return CompressedVideo{output, QSize(1280, 720), 30, compressedVideo.size(), true};
     };
     record = RecordResolution::p720;
     postProcess();
-    EXPECT_EQ(readAll(recording), "compressed video");
+    EXPECT_EQ(readAll(recording), compressedVideo);
     EXPECT_EQ(QFileInfo(recording).permissions(), before);
     EXPECT_FALSE(QFile::exists(output));
     expectOnlyTheRecording();
@@ -373,6 +411,43 @@ TEST_F(PostProcessing, AnEmptyCompressedFileIsDeletedAndTheRecordingKept)
     expectOnlyTheRecording();
 }
 
+// A compressed file that is not a whole copy of the recording at the size the compressor
+// reports, fitted into the preset, never replaces it; it leaves the compressor's folder all
+// the same.
+TEST_F(PostProcessing, ACompressedFileThatIsNotAWholeCopyIsNotTaken)
+{
+    struct Case
+    {
+        const char *name;
+        QByteArray written;
+        QSize reported;
+        const char *why;
+    };
+    const Case cases[] = {
+        {"shorter", videoFile(QSize(1280, 720), 1.2), QSize(1280, 720), "the output lasts 1.20 s, the recording 2.00 s"},
+        {"unreadable", "half a video", QSize(1280, 720), "the output is not a readable video"},
+        {"not the size it reports", videoFile(QSize(640, 360), 2.0), QSize(1280, 720),
+         "the output is 640x360, not 1280x720"},
+        {"larger than the preset", videoFile(QSize(1920, 1080), 2.0), QSize(1920, 1080),
+         "the output is 1920x1080, larger than the preset's 1280x720"},
+    };
+    record = RecordResolution::p720;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString output = otherDisk.filePath(QStringLiteral("compressed.mp4"));
+        compressor.answer = [&](const QString &) -> std::optional<CompressedVideo> {
+            writeFile(output, c.written);
+            return CompressedVideo{output, c.reported, 30, c.written.size(), true};
+        };
+        const std::string log = postProcess();
+        EXPECT_EQ(readAll(recording), original);
+        EXPECT_FALSE(QFile::exists(output));
+        EXPECT_NE(log.find(std::string("the compressed video is not a whole copy of the recording (") + c.why), std::string::npos)
+            << log;
+        expectOnlyTheRecording();
+    }
+}
+
 TEST_F(PostProcessing, ACompressorErrorPassesOutAndNothingElseRuns)
 {
     compressor.busy = true;
@@ -389,24 +464,31 @@ struct FailureCase
 {
     const char *name;
     const char *interpreter;
-    const char *body;
+    QByteArray body;
     const char *logLine;
+    RecordResolution record = RecordResolution::square720;
 };
+
+void PrintTo(const FailureCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
 
 class FailedCrop : public PostProcessing, public ::testing::WithParamInterface<FailureCase>
 {
 };
 
 // Whatever goes wrong, the recording stays byte for byte as it was, the temporary
-// output is gone and the step still ends at 1.0.
+// output is gone, nothing is reported as a success and the step still ends at 1.0.
 TEST_P(FailedCrop, LeavesTheRecordingAsItWas)
 {
     const FailureCase &c = GetParam();
     ffmpeg = writeFakeFfmpeg(tools.path(), c.body, c.interpreter);
-    record = RecordResolution::square720;
+    record = c.record;
     const std::string log = postProcess();
     EXPECT_EQ(readAll(recording), original);
     EXPECT_NE(log.find(c.logLine), std::string::npos) << log;
+    EXPECT_EQ(log.find("succeeded"), std::string::npos) << log;
     EXPECT_DOUBLE_EQ(progress.last(), 1.0);
     expectOnlyTheRecording();
 }
@@ -420,8 +502,47 @@ INSTANTIATE_TEST_SUITE_P(
                     "macOS video square crop: output file is empty or missing, skipped\n"},
         FailureCase{"killedAfterPartialOutput", "/bin/sh", "printf 'half a video' > \"$out\"\nkill -9 $$\n",
                     "ffmpeg crop error: "},
-        FailureCase{"cannotStart", "/nonexistent/interpreter", "", "ffmpeg crop error: cannot start"}),
+        FailureCase{"cannotStart", "/nonexistent/interpreter", "", "ffmpeg crop error: cannot start"},
+        // As a real ffmpeg that fails half-way leaves it: part of the input, status 1.
+        FailureCase{"conversionFailedAfterPartialOutput", "/bin/sh",
+                    "head -c 12 \"$2\" > \"$out\"\necho 'Conversion failed!' >&2\nexit 1\n",
+                    "ffmpeg crop error: ffmpeg exited with status 1 (Conversion failed!); the recording is kept as it was\n"},
+        FailureCase{"statusOneWithAWholeVideo", "/bin/sh", writes(QSize(720, 720), 2.0) + "exit 1\n",
+                    "ffmpeg crop error: ffmpeg exited with status 1"},
+        FailureCase{"unreadableOutput", "/bin/sh", "printf 'half a video' > \"$out\"\n",
+                    "ffmpeg crop error: the output is not a readable video; the recording is kept as it was\n"},
+        FailureCase{"wrongSize", "/bin/sh", writes(QSize(640, 640), 2.0),
+                    "ffmpeg crop error: the output is 640x640, not 720x720; the recording is kept as it was\n"},
+        FailureCase{"lostMoreThanHalfASecond", "/bin/sh", writes(QSize(720, 720), 1.4),
+                    "ffmpeg crop error: the output lasts 1.40 s, the recording 2.00 s; the recording is kept as it was\n"},
+        FailureCase{"scaleNotFittedKeepingTheAspect", "/bin/sh", writes(QSize(800, 600), 2.0),
+                    "ffmpeg scale error: the output is 800x600, not 800x450", RecordResolution::p800x600}),
     [](const auto &test) { return std::string(test.param.name); });
+
+// A frame or two at either end is not a loss: an output within half a second of the
+// recording's length is taken.
+TEST_F(PostProcessing, AnOutputWithinHalfASecondOfTheRecordingIsTaken)
+{
+    ffmpeg = writeFakeFfmpeg(tools.path(), writes(QSize(720, 720), 1.6));
+    record = RecordResolution::square720;
+    const std::string log = postProcess();
+    EXPECT_EQ(readAll(recording), videoFile(QSize(720, 720), 1.6));
+    EXPECT_NE(log.find("macOS video square crop succeeded: "), std::string::npos) << log;
+}
+
+// Without the recording's length nothing can say whether the output is whole.
+TEST_F(PostProcessing, NoOutputIsTakenWhenTheRecordingCannotBeMeasured)
+{
+    const QByteArray unreadable = "the camera's file, unreadable to ffmpeg";
+    writeFile(recording, unreadable);
+    ffmpeg = writeFakeFfmpeg(tools.path(), writes(QSize(720, 720), 2.0));
+    record = RecordResolution::square720;
+    const std::string log = postProcess();
+    EXPECT_EQ(readAll(recording), unreadable);
+    EXPECT_NE(log.find("ffmpeg crop error: the recording's length cannot be read"), std::string::npos) << log;
+    EXPECT_EQ(log.find("succeeded"), std::string::npos) << log;
+    expectOnlyTheRecording();
+}
 
 // A running ffmpeg ends with its owner: killed and reaped at once, and the half-written
 // output never reaches the recording.
@@ -496,15 +617,25 @@ INSTANTIATE_TEST_SUITE_P(PostProcessing, FfmpegLookup,
                                            LookupCase{"none", "---", -1}),
                          [](const auto &test) { return std::string(test.param.name); });
 
+// The folder of this test's executable comes from the build; PATH is set to folders of
+// the test's own, one with an executable ffmpeg and one without.
 TEST(FfmpegCandidates, BesideTheApplicationThenHomebrewThenLocalThenPath)
 {
     const QString beside =
-        QFileInfo(QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath()).dir().filePath("ffmpeg");
-    QStringList expected{beside, "/opt/homebrew/bin/ffmpeg", "/usr/local/bin/ffmpeg"};
-    const QString onPath = QStandardPaths::findExecutable(QStringLiteral("ffmpeg"));
-    ASSERT_FALSE(onPath.isEmpty()) << "ffmpeg is part of this machine's set-up";
-    expected << onPath;
-    EXPECT_EQ(defaultFfmpegCandidates(), expected);
+        QDir(QFileInfo(QStringLiteral(VIDORA_TEST_EXECUTABLE_DIR)).canonicalFilePath()).filePath(QStringLiteral("ffmpeg"));
+    const QStringList fixed{beside, "/opt/homebrew/bin/ffmpeg", "/usr/local/bin/ffmpeg"};
+    QTemporaryDir withFfmpeg;
+    QTemporaryDir without;
+    ASSERT_TRUE(withFfmpeg.isValid() && without.isValid());
+    writeExecutable(withFfmpeg.filePath(QStringLiteral("ffmpeg")), "#!/bin/sh\n");
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(without.path() + u':' + withFfmpeg.path()));
+    const QStringList found = defaultFfmpegCandidates();
+    qputenv("PATH", QFile::encodeName(without.path()));
+    const QStringList none = defaultFfmpegCandidates();
+    qputenv("PATH", path);
+    EXPECT_EQ(found, fixed + QStringList{withFfmpeg.filePath(QStringLiteral("ffmpeg"))}) << found.join(u' ').toStdString();
+    EXPECT_EQ(none, fixed) << none.join(u' ').toStdString();
 }
 
 TEST_F(PostProcessing, WithoutFfmpegTheStepIsSkippedAndEndsAtOne)
@@ -555,6 +686,20 @@ TEST(FfmpegDuration, IsReadFromTheProbe)
     EXPECT_DOUBLE_EQ(parseFfmpegDuration(QStringLiteral("Video_1.mp4: No such file or directory")), 0);
 }
 
+// The size is the video stream's, not a number of the codec tag ("0x31637661") before it.
+TEST(FfmpegProbe, ReadsTheLengthAndTheVideoStreamsSize)
+{
+    const std::optional<VideoFileFacts> facts = parseFfmpegProbe(QString::fromUtf8(fixture("ffmpeg_probe_stderr.txt")));
+    ASSERT_TRUE(facts);
+    EXPECT_DOUBLE_EQ(facts->durationSeconds, 8.0);
+    EXPECT_EQ(facts->size, QSize(1280, 720));
+    // ffmpeg's answer for the output of a conversion that failed half-way.
+    EXPECT_FALSE(parseFfmpegProbe(QStringLiteral("[mov,mp4,m4a,3gp,3g2,mj2 @ 0x55d0c8a1c2c0] moov atom not found\n"
+                                                 "Video_1_cropped.mp4: Invalid data found when processing input\n")));
+    EXPECT_FALSE(parseFfmpegProbe(QStringLiteral("  Duration: 00:00:02.00, start: 0.000000, bitrate: 10 kb/s\n"
+                                                 "  Stream #0:0(und): Audio: aac (LC), 48000 Hz, stereo, fltp\n")));
+}
+
 // A real ffmpeg run's standard error (an 8 s clip cropped to 720 x 720), fed whole, in
 // pieces that split lines and "time=" values, or a byte at a time: the same fractions.
 TEST(FfmpegProgress, ReadsEachTimeOnceWhateverTheReadsAre)
@@ -597,15 +742,31 @@ struct RealCase
     const char *stream; // ffprobe: width,height,r_frame_rate
 };
 
-class RealFfmpeg : public PostProcessing, public ::testing::WithParamInterface<RealCase>
+// The system's ffmpeg and ffprobe, wherever PATH has them.
+QString systemTool(const char *name)
+{
+    return QStandardPaths::findExecutable(QString::fromLatin1(name));
+}
+
+class RealClip : public PostProcessing
 {
 protected:
+    void SetUp() override
+    {
+        PostProcessing::SetUp();
+        ASSERT_FALSE(systemTool("ffmpeg").isEmpty()) << "ffmpeg is part of this machine's set-up";
+        ASSERT_FALSE(systemTool("ffprobe").isEmpty()) << "ffprobe is part of this machine's set-up";
+        ASSERT_EQ(probe(clip()), QStringLiteral("1280,720,25/1"));
+        QFile::remove(recording);
+        ASSERT_TRUE(QFile::copy(clip(), recording));
+    }
+
     // A 2 s 1280 x 720 clip at 25 frames per second, made once for the cases.
     static void SetUpTestSuite()
     {
         clipFolder = new QTemporaryDir;
         QProcess generate;
-        generate.start(QStringLiteral("/usr/bin/ffmpeg"),
+        generate.start(systemTool("ffmpeg"),
                        {"-v", "error", "-f", "lavfi", "-i", "testsrc=size=1280x720:rate=25", "-t", "2", "-c:v",
                         "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", "-y", clip()});
         generate.waitForFinished(60000);
@@ -620,7 +781,7 @@ protected:
     static QString probe(const QString &path)
     {
         QProcess ffprobe;
-        ffprobe.start(QStringLiteral("/usr/bin/ffprobe"),
+        ffprobe.start(systemTool("ffprobe"),
                       {"-v", "error", "-select_streams", "v:0", "-show_entries", "stream=width,height,r_frame_rate",
                        "-of", "csv=p=0", path});
         ffprobe.waitForFinished(30000);
@@ -630,18 +791,18 @@ protected:
     static inline QTemporaryDir *clipFolder = nullptr;
 };
 
+class RealFfmpeg : public RealClip, public ::testing::WithParamInterface<RealCase>
+{
+};
+
 // The clip goes through a compressor that leaves it as it is, then through the real
 // ffmpeg of the system.
 TEST_P(RealFfmpeg, BringsAClipToTheRecordResolution)
 {
     const RealCase &c = GetParam();
-    ASSERT_EQ(probe(clip()), QStringLiteral("1280,720,25/1"));
-    QFile::remove(recording);
-    ASSERT_TRUE(QFile::copy(clip(), recording));
-
     record = c.record;
     PostProcessingEnvironment real = environment();
-    real.ffmpegCandidates = {QStringLiteral("/usr/bin/ffmpeg")};
+    real.ffmpegCandidates = {systemTool("ffmpeg")};
     finish(postProcessRecording(recording, [this](double fraction) { progress.append(fraction); }, real));
 
     EXPECT_EQ(probe(recording), QString::fromLatin1(c.stream));
@@ -654,7 +815,38 @@ TEST_P(RealFfmpeg, BringsAClipToTheRecordResolution)
 
 INSTANTIATE_TEST_SUITE_P(PostProcessing, RealFfmpeg,
                          ::testing::Values(RealCase{"square720", RecordResolution::square720, "720,720,25/1"},
-                                           RealCase{"p800x600", RecordResolution::p800x600, "800,450,30/1"}),
+                                           RealCase{"p800x600", RecordResolution::p800x600, "800,450,30/1"},
+                                           RealCase{"p1024x768", RecordResolution::p1024x768, "1024,576,30/1"}),
                          [](const auto &test) { return std::string(test.param.name); });
+
+// A stand-in for ffmpeg that probes with the real one but fails its conversion half-way,
+// as ffmpeg does when it runs out of disk or meets a frame it cannot decode: it writes
+// half of the recording into its output, says "Conversion failed!" and exits 1, or
+// exits 0 all the same. The recording stays playable and nothing says "succeeded".
+TEST_F(RealClip, AConversionThatFailsHalfWayLeavesTheRecordingPlayable)
+{
+    const QByteArray before = readAll(recording);
+    for (const char *status : {"1", "0"}) {
+        SCOPED_TRACE(status);
+        const QString standIn = tools.filePath(QStringLiteral("failing/ffmpeg"));
+        QDir().mkpath(QFileInfo(standIn).path());
+        writeExecutable(standIn, "#!/bin/sh\n"
+                                 "if [ \"$#\" -eq 2 ]; then exec '" + QFile::encodeName(systemTool("ffmpeg")) + "' \"$@\"; fi\n"
+                                 "for out; do :; done\n"
+                                 "head -c $(( $(stat -c %s \"$2\") / 2 )) \"$2\" > \"$out\"\n"
+                                 "echo 'Conversion failed!' >&2\n"
+                                 "exit " + QByteArray(status) + "\n");
+        record = RecordResolution::square720;
+        PostProcessingEnvironment failing = environment();
+        failing.ffmpegCandidates = {standIn};
+        const std::string log =
+            logged([&] { return postProcessRecording(recording, [this](double f) { progress.append(f); }, failing); });
+        EXPECT_EQ(readAll(recording), before);
+        EXPECT_EQ(probe(recording), QStringLiteral("1280,720,25/1"));
+        EXPECT_NE(log.find("ffmpeg crop error: "), std::string::npos) << log;
+        EXPECT_EQ(log.find("succeeded"), std::string::npos) << log;
+        expectOnlyTheRecording();
+    }
+}
 
 } // namespace

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <optional>
 #include <utility>
@@ -360,6 +361,53 @@ TEST_F(OverlayView, TwoTapsWithinHalfASecondActOnce)
     now += 1;
     click(second);
     EXPECT_EQ(row->property("taps").toInt(), 2);
+    delete row;
+}
+
+// Keys are not taps: a key press neither waits for the tap gate nor closes it; only the
+// same key again within 500 ms of its accepted press, or the key held down, is ignored.
+TEST_F(OverlayView, KeysPassTheirOwnGate)
+{
+    qint64 now = 20'000;
+    services.tapGate().setClock([&] { return now; });
+    QQmlComponent component(&engine);
+    component.setData("import QtQuick\nimport Vidora\nRow {\n property int taps: 0\n"
+                      " TapArea { objectName: \"keyed\"; width: 100; height: 100; onTapped: parent.taps++ }\n"
+                      " TapArea { objectName: \"other\"; width: 100; height: 100; onTapped: parent.taps++ }\n}",
+                      QUrl("qrc:/test/Keys.qml"));
+    auto *row = qobject_cast<QQuickItem *>(component.create());
+    ASSERT_NE(row, nullptr) << component.errorString().toStdString();
+    row->setParentItem(window.contentItem());
+    row->setZ(1000);
+    window.requestActivate();
+    auto *keyed = row->findChild<QQuickItem *>("keyed");
+    auto *other = row->findChild<QQuickItem *>("other");
+    keyed->forceActiveFocus();
+    ASSERT_TRUE(keyed->hasActiveFocus());
+    const auto key = [&](Qt::Key k, bool autoRepeat = false) {
+        QTest::simulateEvent(&window, true, k, Qt::NoModifier, QString(), autoRepeat);
+        QTest::simulateEvent(&window, false, k, Qt::NoModifier, QString(), autoRepeat);
+    };
+    const struct {
+        const char *what;
+        int advanceMs;
+        std::function<void()> act;
+        int taps;
+    } steps[] = {
+        {"a tap", 0, [&] { click(other); }, 1},
+        {"Space just after the tap", 100, [&] { key(Qt::Key_Space); }, 2},
+        {"Space again within 500 ms", 100, [&] { key(Qt::Key_Space); }, 2},
+        {"Return just after Space", 100, [&] { key(Qt::Key_Return); }, 3},
+        {"a tap within 500 ms of the first tap", 100, [&] { click(other); }, 3},
+        {"a tap 500 ms after the first tap", 100, [&] { click(other); }, 4},
+        {"Return held down", 100, [&] { key(Qt::Key_Return, true); }, 4},
+        {"Return again 500 ms after its press", 200, [&] { key(Qt::Key_Return); }, 5},
+    };
+    for (const auto &step : steps) {
+        now += step.advanceMs;
+        step.act();
+        EXPECT_EQ(row->property("taps").toInt(), step.taps) << step.what;
+    }
     delete row;
 }
 

@@ -7,6 +7,7 @@
 #include "devices/usb_device_service.h"
 
 #include "channel/binary_messenger.h"
+#include "core/app_zone.h"
 #include "channel/method_channel.h"
 #include "platform/camera/tiff_writer.h"
 #include "platform/window_manager.h"
@@ -16,6 +17,7 @@
 #include "portwatch_plugin.h"
 
 #include <QFileInfo>
+#include <QImage>
 #include <QImageReader>
 #include <QPointer>
 #include <QTemporaryDir>
@@ -504,6 +506,203 @@ TEST_F(DevicesManagerTest, SwitchesOfOneDeviceRunInTurnAndAStuckOneDropsTheNext)
     EXPECT_TRUE(*stuck);
     EXPECT_FALSE(controller.isSwitching());
 }
+
+// A camera whose photo waits until the test lets it go.
+class HeldPictureCamera : public test::FakeCamera
+{
+public:
+    using test::FakeCamera::FakeCamera;
+    QCoro::Task<camera::PictureResult> takePicture() override
+    {
+        pictureAsked = true;
+        co_await qCoro(&pictureGate, &test::Gate::opened);
+        co_return picture;
+    }
+    test::Gate pictureGate;
+    bool pictureAsked = false;
+};
+
+enum class DeviceStep { switchSettling, switchSettled, stopProcessing, photo };
+
+struct UnplugDuringCase {
+    const char *name;
+    DeviceStep step;
+    bool answer;
+    // The session's camera resolution at the end (the switch asks for fullHD).
+    CameraResolution resolution;
+};
+
+void PrintTo(const UnplugDuringCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class UnpluggedDuring : public DevicesManagerTest, public ::testing::WithParamInterface<UnplugDuringCase>
+{
+};
+
+// The camera is unplugged while an operation of its controller waits, and the controller
+// is deleted before the wait ends. The operation ends without touching it (the sanitizer
+// build reports any use of it) and does nothing more for the device that went: a
+// resolution switch pushes nothing into the session, which now serves another camera.
+TEST_P(UnpluggedDuring, TheOperationEndsWithoutItsController)
+{
+    const UnplugDuringCase &c = GetParam();
+    plug({1});
+    manager.onInit();
+    ASSERT_TRUE(settledOn("7531-257"));
+    ASSERT_TRUE(spinUntil([&] { return !manager.saveDirectory().isEmpty(); }));
+    const QString staging = folder.path() + "/output.mp4";
+    service.cameraSession().setStagingPath(staging);
+    const auto preview =
+        std::make_unique<HeldPictureCamera>(manager.currentCameraId(), &backend.destroyed, &backend.hang);
+    preview->stagingFile = staging;
+    QImage frame(64, 48, QImage::Format_RGB888);
+    frame.fill(Qt::darkCyan);
+    preview->picture = {camera::encodeRgbTiff(frame.constBits(), 64, 48, int(frame.bytesPerLine())), frame.size(), {}};
+    service.cameraSession().previewInitialised(manager.currentCameraId(), preview.get(), QSize(1280, 720));
+    ASSERT_EQ(service.cameraSession().cameraResolution(), CameraResolution::high);
+    DeviceController &controller = manager.controllerFor("7531-257");
+    const QPointer<DeviceController> alive(&controller);
+
+    // The wait the operation is held in.
+    const auto gate = std::make_shared<test::Gate>();
+    bool held = false;
+    const auto holdAt = [gate, &held](int heldMs) {
+        return [gate, heldMs, &held](int ms) -> QCoro::Task<> {
+            const std::shared_ptr<test::Gate> wait = gate;
+            if (ms != heldMs)
+                co_return;
+            held = true;
+            co_await qCoro(wait.get(), &test::Gate::opened);
+        };
+    };
+    std::optional<bool> answer;
+    const auto keep = [&answer](QCoro::Task<bool> task) {
+        startDetached([](QCoro::Task<bool> t, std::optional<bool> &out) -> QCoro::Task<> {
+            out = co_await std::move(t);
+        }(std::move(task), answer));
+    };
+    switch (c.step) {
+    case DeviceStep::switchSettling:
+    case DeviceStep::switchSettled:
+        controller.setSleeper(holdAt(c.step == DeviceStep::switchSettling ? 150 : 500));
+        keep(controller.setCurrentResolution(CameraResolution::fullHD));
+        break;
+    case DeviceStep::stopProcessing: {
+        std::optional<bool> started;
+        run([](DeviceController &d, QString path, std::optional<bool> &out) -> QCoro::Task<> {
+            out = co_await d.startRecording(path);
+        }(controller, manager.saveDirectory() + "Video_20260307-090503.mp4", started));
+        ASSERT_EQ(started, true);
+        manager.setPostProcessor([gate, &held](QString, std::function<void(double)>) -> QCoro::Task<> {
+            const std::shared_ptr<test::Gate> wait = gate;
+            held = true;
+            co_await qCoro(wait.get(), &test::Gate::opened);
+        });
+        keep(controller.stopRecording([](double) {}));
+        break;
+    }
+    case DeviceStep::photo:
+        keep(controller.takePicture(manager.saveDirectory() + "Photo_20260307-090503.png"));
+        ASSERT_TRUE(spinUntil([&] { return preview->pictureAsked; }));
+        held = true;
+        QObject::connect(gate.get(), &test::Gate::opened, preview.get(), [&] { preview->pictureGate.open(); });
+        break;
+    }
+    ASSERT_TRUE(spinUntil([&] { return held; }));
+
+    unplug(1);
+    ASSERT_TRUE(spinUntil([&] { return manager.devices().empty(); }));
+    deleteForgottenObjects();
+    ASSERT_TRUE(alive.isNull());
+
+    gate->open();
+    ASSERT_TRUE(spinUntil([&] { return answer.has_value(); }));
+    EXPECT_EQ(*answer, c.answer);
+    EXPECT_EQ(service.cameraSession().cameraResolution(), c.resolution);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Waits, UnpluggedDuring,
+    ::testing::Values(
+        UnplugDuringCase{"ResolutionSwitchBeforeTheSwitch", DeviceStep::switchSettling, false, CameraResolution::high},
+        UnplugDuringCase{"ResolutionSwitchWhileItSettles", DeviceStep::switchSettled, false, CameraResolution::fullHD},
+        UnplugDuringCase{"StopWhilePostProcessing", DeviceStep::stopProcessing, true, CameraResolution::high},
+        UnplugDuringCase{"Photo", DeviceStep::photo, true, CameraResolution::high}),
+    [](const ::testing::TestParamInfo<UnplugDuringCase> &param) { return std::string(param.param.name); });
+
+enum class ManagerWait { query, latestMedia };
+
+struct ManagerWaitCase {
+    const char *name;
+    ManagerWait wait;
+};
+
+void PrintTo(const ManagerWaitCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class ManagerDeletedDuring : public DevicesManagerTest, public ::testing::WithParamInterface<ManagerWaitCase>
+{
+};
+
+// A manager deleted while one of its tasks waits (a query for the plug-in's answer, the
+// newest capture for the media store): the task ends without touching it (the sanitizer
+// build reports any use of it).
+TEST_P(ManagerDeletedDuring, ItsTaskEndsWithoutIt)
+{
+    auto doomed = std::make_unique<DevicesManager>(service);
+    doomed->setSleeper([](int) -> QCoro::Task<> { co_return; });
+    doomed->setCaptureFolderProvider([this] { return folder.path() + "/Vidora/"; });
+    plug({1, 2});
+    std::optional<channel::MethodResult> listing; // a plug-in answer held back
+    const auto gate = std::make_shared<test::Gate>();
+    bool held = false;
+    bool done = false;
+    const auto keep = [&done](QCoro::Task<> task) {
+        startDetached([](QCoro::Task<> t, bool &finished) -> QCoro::Task<> {
+            co_await std::move(t);
+            finished = true;
+        }(std::move(task), done));
+    };
+    switch (GetParam().wait) {
+    case ManagerWait::query:
+        native.setMethodCallHandler([&](const channel::MethodCall &call, channel::MethodResult result) {
+            if (call.method == "getInsertedUsbDevices") {
+                listing.emplace(std::move(result));
+                held = true;
+            } else {
+                result.success(true);
+            }
+        });
+        keep(doomed->queryDevices());
+        break;
+    case ManagerWait::latestMedia:
+        doomed->setLatestMediaFinder([gate, &held](QString) -> QCoro::Task<std::optional<QVariantMap>> {
+            const std::shared_ptr<test::Gate> wait = gate;
+            held = true;
+            co_await qCoro(wait.get(), &test::Gate::opened);
+            co_return QVariantMap{{QStringLiteral("path"), QStringLiteral("Photo_1.png")}};
+        });
+        keep(doomed->prepareSaveDirectory());
+        break;
+    }
+    ASSERT_TRUE(spinUntil([&] { return held; }));
+    doomed.reset();
+    if (listing)
+        listing->success(ValueList{record(1), record(2)});
+    gate->open();
+    EXPECT_TRUE(spinUntil([&] { return done; }));
+}
+
+INSTANTIATE_TEST_SUITE_P(Waits, ManagerDeletedDuring,
+                         ::testing::Values(ManagerWaitCase{"Query", ManagerWait::query},
+                                           ManagerWaitCase{"LatestMedia", ManagerWait::latestMedia}),
+                         [](const ::testing::TestParamInfo<ManagerWaitCase> &param) {
+                             return std::string(param.param.name);
+                         });
 
 TEST(DevicesStartOrderTest, TheFirstReportedCameraIsSelectedAndTheListKeepsReportOrder)
 {

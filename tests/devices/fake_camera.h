@@ -2,7 +2,10 @@
 
 // A camera component without hardware for the device tests: it lists what the test
 // puts in `devices`, counts listings and destroyed cameras, and can hold a destroy back
-// forever to model a release that never ends.
+// forever to model a release that never ends. Its cameras end recordings as the real
+// component does: the finished callback hears of every end (a stop, a destroy that
+// finishes the running recording first, the camera failing, the file failing), and a
+// destroyed or failed camera refuses further work.
 
 #include "platform/camera/camera_backend.h"
 
@@ -37,16 +40,23 @@ public:
     QCoro::Task<camera::PictureResult> takePicture() override
     {
         camera::PictureResult answer = picture; // the camera keeps answering the same
+        if (closed_)
+            answer = camera::PictureResult{{}, {}, QStringLiteral("camera is closed")};
         co_return answer;
     }
     // Recording: a started recording writes `recordingBytes` into `stagingFile` at once;
     // a stop answers that file, unless `failingStops` says the next stops give none (a
-    // failed stop leaves the staging file unless `failedStopLosesStaging`).
+    // failed stop leaves the staging file, unless it is one of the first
+    // `failedStopsLosingStaging` failed stops).
     QCoro::Task<camera::StartRecordingResult> startRecording(camera::RecordingOptions,
                                                              camera::RecordingFinished onFinished) override
     {
         ++recordingStarts;
         camera::StartRecordingResult answer;
+        if (closed_) {
+            answer.error = QStringLiteral("camera is closed");
+            co_return answer;
+        }
         answer.started = startAnswer && !recording_;
         if (answer.started) {
             recording_ = true;
@@ -57,27 +67,39 @@ public:
         }
         co_return answer;
     }
+    // A stop can be held (`holdStops`) until the test opens `stopGate`, as a camera
+    // finishing its file takes a while; a second stop meanwhile is refused.
     QCoro::Task<camera::RecordingResult> stopRecording() override
     {
         camera::RecordingResult result;
-        if (!recording_) {
-            result.error = camera::CaptureError{QStringLiteral("notRecording"), QStringLiteral("no recording"), {}};
+        if (!recording_ || stopping_) {
+            result.error = stopping_ ? camera::CaptureError{QStringLiteral("stopping"), QStringLiteral("stopping"), {}}
+                                     : camera::CaptureError{QStringLiteral("notRecording"), QStringLiteral("no recording"), {}};
             co_return result;
+        }
+        if (holdStops) {
+            stopping_ = true;
+            co_await qCoro(&stopGate, &Gate::opened);
+            stopping_ = false;
         }
         recording_ = false;
         if (failingStops > 0) {
             --failingStops;
-            if (failedStopLosesStaging)
+            if (failedStopsLosingStaging > 0) {
+                --failedStopsLosingStaging;
                 QFile::remove(stagingFile);
+            }
             result.error = camera::CaptureError{QStringLiteral("noFile"), QStringLiteral("no video"), stagingFile};
         } else {
             result.file = camera::CapturedFile{stagingFile, {}};
         }
         if (camera::RecordingFinished finished = std::move(finished_))
             finished(result);
+        stopAnswered.open();
         co_return result;
     }
-    // The recording ends by itself (the camera failed, the disk filled up).
+    bool isStopping() const { return stopping_; }
+    // The recording ends by itself, the camera streaming on (the disk filled up).
     void interruptRecording(const QString &message)
     {
         recording_ = false;
@@ -85,6 +107,21 @@ public:
         result.error = camera::CaptureError{QStringLiteral("writeError"), message, stagingFile};
         if (camera::RecordingFinished finished = std::move(finished_))
             finished(result);
+    }
+    // The camera stops with an error (a camera pulled out reports this before its USB
+    // removal arrives): a running recording ends with the error and the staging file,
+    // which holds what was recorded, then the camera reports the failure.
+    void failCamera(const QString &message)
+    {
+        closed_ = true;
+        if (recording_) {
+            recording_ = false;
+            camera::RecordingResult result;
+            result.error = camera::CaptureError{QStringLiteral("cameraError"), message, stagingFile};
+            if (camera::RecordingFinished finished = std::move(finished_))
+                finished(result);
+        }
+        Q_EMIT failed(camera::CameraError{camera::CameraErrorCode::failed, message});
     }
     bool isRecording() const override { return recording_; }
     camera::RecordingStats recordingStats() const override { return {}; }
@@ -96,21 +133,33 @@ public:
     double zoom() const override { return zoom_; }
     bool focusSupported() const override { return false; }
     bool setFocusPoint(QPointF) override { return false; }
+    // A running recording is finished first, through a stop that the finished callback
+    // hears of, as the real camera does.
     QCoro::Task<void> destroy() override
     {
+        if (stopping_) {
+            co_await qCoro(&stopAnswered, &Gate::opened); // a stop is finishing the file
+        } else if (recording_) {
+            QCoro::Task<camera::RecordingResult> stopping = stopRecording();
+            co_await std::move(stopping);
+        }
+        closed_ = true;
         if (*hang_)
             co_await qCoro(&destroyGate, &Gate::opened); // until the test opens it, if ever
         ++*destroyed_;
     }
 
     Gate destroyGate;
+    Gate stopGate;
+    Gate stopAnswered;
+    bool holdStops = false;
     // What a photo answers (empty: the camera's error).
     camera::PictureResult picture;
     bool startAnswer = true;
     QString stagingFile;
     QByteArray recordingBytes = QByteArrayLiteral("the recorded video");
     int failingStops = 0;
-    bool failedStopLosesStaging = false;
+    int failedStopsLosingStaging = 0;
     int recordingStarts = 0;
 
 private:
@@ -119,6 +168,8 @@ private:
     const bool *hang_;
     double zoom_ = 1.0;
     bool recording_ = false;
+    bool closed_ = false;
+    bool stopping_ = false;
     camera::RecordingFinished finished_;
 };
 

@@ -3,17 +3,23 @@
 // at the minimum size and larger; the no-camera picture and its text; the capture
 // buttons dimmed and passed by Tab.
 #include "event_loop.h"
+#include "fake_camera.h"
 #include "quick_items.h"
 
 #include "channel/binary_messenger.h"
 #include "core/app_startup.h"
 #include "core/design_canvas.h"
 #include "core/navigator.h"
+#include "core/tap_gate.h"
+#include "channel/method_channel.h"
+#include "devices/camera_session.h"
 #include "devices/device_services.h"
+#include "devices/devices_manager.h"
 #include "localization/localization.h"
 #include "platform/window_manager.h"
 
 #include <QAccessible>
+#include <QDir>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -165,6 +171,76 @@ TEST_F(HomePageNoCamera, TabFollowsTheDrawingOrderOfTheUsableControls)
     find("albumButton")->forceActiveFocus();
     QTest::keyClick(&window, Qt::Key_Return);
     EXPECT_EQ(services.navigator().currentRoute(), "/album");
+}
+
+// The home screen with one camera streaming (a fake one handed to the session as the
+// preview would hand it over).
+class HomePageWithCamera : public HomePageView
+{
+protected:
+    void SetUp() override
+    {
+        native.setMethodCallHandler([](const channel::MethodCall &call, channel::MethodResult result) {
+            if (call.method == "getInsertedUsbDevices")
+                result.success(channel::ValueList{channel::StringMap{{"deviceId", "7531-257"},
+                                                                     {"vendorId", 7531},
+                                                                     {"productId", 257},
+                                                                     {"productName", "Camera 1"},
+                                                                     {"deviceType", "camera"}}});
+            else
+                result.success(true);
+        });
+        backend.devices = {{QStringLiteral("vcam:1D6B:0101"), QStringLiteral("Camera 1"), {}}};
+        devices.cameraSession().setBackend(&backend);
+        devices.cameraSession().setSleeper([](int) -> QCoro::Task<> { co_return; });
+        devices.cameraSession().setStagingPath(dataHome.path() + "/output.mp4");
+        devices.setCaptureFolderProvider([this] { return dataHome.path() + "/Vidora/"; });
+        devices.setLatestMediaFinder([](QString) -> QCoro::Task<std::optional<QVariantMap>> { co_return std::nullopt; });
+        devices.devicesManager().setPostProcessor([](QString, std::function<void(double)>) -> QCoro::Task<> { co_return; });
+        HomePageView::SetUp();
+        DevicesManager &manager = devices.devicesManager();
+        ASSERT_TRUE(spinUntil([&] { return !manager.currentCameraId().isEmpty() && !manager.saveDirectory().isEmpty(); }));
+        camera = backend.makeCamera(manager.currentCameraId());
+        camera->stagingFile = dataHome.path() + "/output.mp4";
+        devices.cameraSession().previewInitialised(manager.currentCameraId(), camera.get(), QSize(1280, 720));
+        ASSERT_TRUE(spinUntil([&] { return find("recordButton")->property("enabledTap").toBool(); }));
+    }
+    void TearDown() override
+    {
+        HomePageView::TearDown();
+        camera.reset();
+    }
+    QString recordButtonName() { return find("recordButton")->property("accessibleName").toString(); }
+
+    channel::MethodChannel native{messengers.nativeEnd(), QStringLiteral("portwatch")};
+    test::FakeCameraBackend backend;
+    std::unique_ptr<test::FakeCamera> camera;
+};
+
+// Keys are not taps: R pressed just after Space (a photo) starts the recording; only R
+// again within the tap gate's 500 ms is taken for a repeat, and ignored.
+TEST_F(HomePageWithCamera, RJustAfterSpaceStartsTheRecording)
+{
+    qint64 now = 30'000;
+    services.tapGate().setClock([&] { return now; });
+    window.requestActivate();
+    page->forceActiveFocus();
+    ASSERT_TRUE(spinUntil([&] { return QGuiApplication::focusWindow() == &window; }));
+
+    QTest::keyClick(&window, Qt::Key_Space);
+    now += 100;
+    QTest::keyClick(&window, Qt::Key_R);
+    EXPECT_TRUE(spinUntil([&] { return recordButtonName() == "Stop recording"; }));
+    now += 100;
+    QTest::keyClick(&window, Qt::Key_R); // a repeat: the recording goes on
+    spinUntil([] { return false; }, 50);
+    EXPECT_EQ(recordButtonName(), "Stop recording");
+    EXPECT_TRUE(camera->isRecording());
+    now += 400;
+    QTest::keyClick(&window, Qt::Key_R);
+    EXPECT_TRUE(spinUntil([&] { return recordButtonName() == "Record" && !camera->isRecording(); }));
+    spinUntil([&] { return !QDir(dataHome.path() + "/Vidora").entryList({"Video_*"}, QDir::Files).isEmpty(); });
+    EXPECT_EQ(QDir(dataHome.path() + "/Vidora").entryList({"Video_*"}, QDir::Files).size(), 1);
 }
 
 } // namespace

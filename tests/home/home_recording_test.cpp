@@ -5,6 +5,8 @@
 #include "event_loop.h"
 #include "one_camera_devices.h"
 
+#include "capture/recording_files.h"
+#include "capture/capture_rules.h"
 #include "home/home_controller.h"
 #include "core/overlay_service.h"
 
@@ -78,6 +80,13 @@ protected:
         return QDir(folder.path() + "/Vidora").entryList({"Video_*.mp4"}, QDir::Files, QDir::Name);
     }
     QString video(const QString &name) const { return folder.path() + "/Vidora/" + name; }
+    // The camera's USB device is pulled out: the plug-in lists it no more and reports it.
+    void unplug()
+    {
+        const channel::Value camera = inserted.front();
+        inserted.clear();
+        native.invokeMethod("usbDeviceRemoved", camera);
+    }
     QStringList notifications() { return overlay.notifications()->texts(); }
     void record()
     {
@@ -207,17 +216,16 @@ TEST_F(HomeRecordingTest, ASecondStopWhileOneRunsIsDropped)
 
 TEST_F(HomeRecordingTest, TwoRecordingsInOneSecondGetTwoNames)
 {
+    // Both recordings start within the same second of the clock that stamps them.
+    const QDateTime second = QDateTime::fromString(QStringLiteral("2026-03-07T09:05:03"), Qt::ISODate);
+    home.setClock([second] { return second; });
+    const QString stamp = capture::captureTimestamp(second);
     selectCamera();
     record();
     run(home.stopRecording());
     record();
     run(home.stopRecording());
-    const QStringList names = videos();
-    ASSERT_EQ(names.size(), 2) << names.join(", ").toStdString();
-    // Unless the clock turned a second between them, the second is "<name>-2.mp4".
-    if (names[0].left(20) == names[1].left(20)) {
-        EXPECT_TRUE(names[1].endsWith("-2.mp4") || names[0].endsWith("-2.mp4"));
-    }
+    EXPECT_EQ(videos(), (QStringList{"Video_" + stamp + "-2.mp4", "Video_" + stamp + ".mp4"}));
 }
 
 TEST_F(HomeRecordingTest, AStopWithoutAFileKeepsTheStagedRecording)
@@ -236,23 +244,30 @@ TEST_F(HomeRecordingTest, AStopWithoutAFileKeepsTheStagedRecording)
 struct LostRecordingCase {
     const char *name;
     int failingStops;
+    int losingStaging; // the first failed stops that lose the staging file
     std::vector<int> waits;
     int starts;
     int viewGenerationsRaised;
 };
+
+void PrintTo(const LostRecordingCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
 
 class LostRecording : public HomeRecordingTest, public ::testing::WithParamInterface<LostRecordingCase>
 {
 };
 
 // Nothing to keep: the restarts run; a clip they record is not the user's recording,
-// so it is not kept and the user hears of a failure.
+// so it is not kept, neither from a stop nor from the staging file a restart's failed stop
+// leaves behind, and the user hears of a failure.
 TEST_P(LostRecording, RestartsThenTellsOfTheFailure)
 {
     selectCamera();
     record();
     preview->failingStops = GetParam().failingStops;
-    preview->failedStopLosesStaging = true;
+    preview->failedStopsLosingStaging = GetParam().losingStaging;
     const int generation = session().viewGeneration();
     ::testing::internal::CaptureStdout();
     run(home.stopRecording());
@@ -262,6 +277,7 @@ TEST_P(LostRecording, RestartsThenTellsOfTheFailure)
     EXPECT_EQ(session().viewGeneration() - generation, GetParam().viewGenerationsRaised);
     EXPECT_NE(log.find("[stopRecording] AVAssetWriter failed, retrying once..."), std::string::npos);
     EXPECT_TRUE(videos().isEmpty()) << videos().join(", ").toStdString();
+    EXPECT_FALSE(QFileInfo::exists(staging));
     EXPECT_TRUE(processed.isEmpty());
     EXPECT_EQ(notifications(), QStringList{"LanguageIntl.fail"});
     EXPECT_EQ(overlay.dialogs()->rowCount(), 0);
@@ -269,9 +285,11 @@ TEST_P(LostRecording, RestartsThenTellsOfTheFailure)
 
 INSTANTIATE_TEST_SUITE_P(
     Attempts, LostRecording,
-    ::testing::Values(LostRecordingCase{"RetryRecordsAClip", 1, {300, 2000}, 2, 0},
-                      LostRecordingCase{"ThirdAttemptRecordsAClip", 2, {300, 2000, 1500, 2000}, 3, 1},
-                      LostRecordingCase{"AllThreeFail", 3, {300, 2000, 1500, 2000}, 3, 1}),
+    ::testing::Values(LostRecordingCase{"RetryRecordsAClip", 1, 1, {300, 2000}, 2, 0},
+                      LostRecordingCase{"ThirdAttemptRecordsAClip", 2, 2, {300, 2000, 1500, 2000}, 3, 1},
+                      LostRecordingCase{"AllThreeFail", 3, 3, {300, 2000, 1500, 2000}, 3, 1},
+                      LostRecordingCase{"RetryLeavesItsClipStaged", 2, 1, {300, 2000, 1500, 2000}, 3, 1},
+                      LostRecordingCase{"LastAttemptLeavesItsClipStaged", 3, 1, {300, 2000, 1500, 2000}, 3, 1}),
     [](const ::testing::TestParamInfo<LostRecordingCase> &param) { return std::string(param.param.name); });
 
 TEST_F(HomeRecordingTest, ARecordingThatEndsByItselfIsKeptAndReported)
@@ -298,6 +316,135 @@ TEST_F(HomeRecordingTest, TheSelectedCameraGoingAwayKeepsTheRecordingQuietly)
     EXPECT_EQ(contents(video(videos().front())), preview->recordingBytes);
     EXPECT_TRUE(notifications().isEmpty());
     EXPECT_TRUE(processed.isEmpty());
+}
+
+struct UnplugCase
+{
+    const char *name;
+    bool cameraErrorFirst;
+};
+
+void PrintTo(const UnplugCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
+class UnplugWhileRecording : public HomeRecordingTest, public ::testing::WithParamInterface<UnplugCase>
+{
+};
+
+// A camera pulled out while it records: its recording is kept under its name and
+// nothing is announced, whether the USB removal comes first (the camera is released and
+// finishes its recording as it goes) or the camera reports its failure first, as a real
+// one does, and the removal follows once that recording is kept.
+TEST_P(UnplugWhileRecording, KeepsTheRecordingQuietly)
+{
+    home.onInit(); // follows the selected device
+    selectCamera();
+    // Every notification shown, also one that has faded by the end.
+    QStringList shown;
+    QObject::connect(overlay.notifications(), &QAbstractItemModel::rowsInserted, [&](const QModelIndex &, int first, int) {
+        shown << overlay.notifications()->index(first).data(NotificationModel::TextRole).toString();
+    });
+    record();
+    if (GetParam().cameraErrorFirst) {
+        preview->failCamera("Could not read from resource.");
+        ASSERT_TRUE(spinUntil([&] { return !videos().isEmpty() && !notificationsAtRefresh.empty(); }));
+        EXPECT_FALSE(home.isRecording());
+    }
+    unplug();
+    ASSERT_TRUE(spinUntil([&] { return !home.hasCamera() && !videos().isEmpty() && !notificationsAtRefresh.empty(); }));
+    EXPECT_FALSE(home.isRecording());
+    ASSERT_EQ(videos().size(), 1);
+    EXPECT_EQ(contents(video(videos().front())), preview->recordingBytes);
+    EXPECT_FALSE(QFileInfo::exists(staging));
+    EXPECT_TRUE(processed.isEmpty());
+    // Longer than any wait for the removal: still nothing announced.
+    spinUntil([] { return false; }, 3000);
+    EXPECT_TRUE(shown.isEmpty()) << shown.join(", ").toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Orders, UnplugWhileRecording,
+                         ::testing::Values(UnplugCase{"UsbRemovalFirst", false}, UnplugCase{"CameraErrorFirst", true}),
+                         [](const ::testing::TestParamInfo<UnplugCase> &param) { return std::string(param.param.name); });
+
+// The camera is pulled out while its recording is being saved: the stop still brings the
+// file to the record resolution, although the device's controller goes meanwhile.
+TEST_F(HomeRecordingTest, ARecordingSavedWhileItsCameraIsUnpluggedIsStillPostProcessed)
+{
+    home.onInit();
+    selectCamera();
+    record();
+    preview->holdStops = true;
+    bool stopped = false;
+    [](HomeController &h, bool &done) -> QCoro::Task<> {
+        QCoro::Task<> stopping = h.stopRecording();
+        co_await std::move(stopping);
+        done = true;
+    }(home, stopped);
+    ASSERT_TRUE(spinUntil([&] { return preview->isStopping(); }));
+    unplug();
+    // The release waits for the camera to finish the file, as a real one does.
+    ASSERT_TRUE(spinUntil([&] { return manager.devices().empty(); }));
+    preview->stopGate.open();
+    ASSERT_TRUE(spinUntil([&] { return stopped; }));
+    EXPECT_FALSE(manager.hasController(QStringLiteral("7531-257")));
+    ASSERT_EQ(videos().size(), 1);
+    EXPECT_EQ(processed, QStringList{video(videos().front())}) << processed.join(", ").toStdString();
+    EXPECT_EQ(notifications(), QStringList{"LanguageIntl.success"});
+}
+
+// A camera that fails while it records and stays plugged in: the recording is kept and
+// the failure told.
+TEST_F(HomeRecordingTest, ACameraThatFailsAndStaysIsAFailure)
+{
+    home.onInit();
+    selectCamera();
+    record();
+    preview->failCamera("Internal data stream error.");
+    ASSERT_TRUE(spinUntil([&] { return !notifications().isEmpty(); }));
+    EXPECT_EQ(notifications(), QStringList{"LanguageIntl.fail"});
+    EXPECT_FALSE(home.isRecording());
+    EXPECT_TRUE(home.hasCamera());
+    ASSERT_EQ(videos().size(), 1);
+    EXPECT_EQ(contents(video(videos().front())), preview->recordingBytes);
+}
+
+// The media folder cannot take a recording (here a file stands where the folder was, as
+// a read-only or full folder refuses it): a stop that cannot move the staging file keeps
+// it for recovery, and the next recording never writes over it; once the folder is back,
+// recovery brings both recordings into it.
+TEST_F(HomeRecordingTest, ARecordingKeptForRecoverySurvivesTheNextRecording)
+{
+    selectCamera();
+    const QString media = folder.path() + "/Vidora";
+    ASSERT_TRUE(QDir(media).removeRecursively());
+    {
+        QFile blocker(media);
+        ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    }
+    preview->recordingBytes = "the first recording";
+    record();
+    preview->failingStops = 1; // no file from the stop: the staging file holds the recording
+    ::testing::internal::CaptureStdout();
+    run(home.stopRecording());
+    std::string log = ::testing::internal::GetCapturedStdout();
+    EXPECT_NE(log.find("output.mp4 cannot be moved; it is kept for recovery"), std::string::npos) << log;
+    ASSERT_EQ(contents(staging), "the first recording");
+
+    preview->recordingBytes = "the second recording";
+    record();
+    run(home.stopRecording());
+
+    ASSERT_TRUE(QFile::remove(media));
+    ASSERT_TRUE(QDir().mkpath(media));
+    run(manager.prepareSaveDirectory()); // as at the next start
+    QStringList kept;
+    for (const QString &name : videos())
+        kept << QString::fromUtf8(contents(video(name)));
+    kept.sort();
+    EXPECT_EQ(kept.join(" | ").toStdString(), "the first recording | the second recording");
+    EXPECT_TRUE(capture::stagedRecordings(staging).isEmpty()) << capture::stagedRecordings(staging).join(", ").toStdString();
 }
 
 // What an earlier run left in the staging file is the user's video: recovered at start

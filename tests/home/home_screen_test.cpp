@@ -379,6 +379,105 @@ TEST_F(HomeScreenTest, SwitchingCamerasWhileRecordingSavesTheRecordingFirst)
     EXPECT_EQ(notifications(), QStringList{"LanguageIntl.success"});
 }
 
+// The zoom button and the picture agree: a preview rebuilt when the screen comes back
+// (its camera opened anew, unzoomed) gets the zoom the button shows, while another
+// screen's preview keeps its own; choosing the camera already shown changes neither.
+TEST_F(HomeScreenTest, TheZoomButtonAndThePictureStayTogether)
+{
+    start({1, 2});
+    home.setZoomSender({}); // the session's: the factor reaches the open camera
+    home.cycleZoom();
+    ASSERT_TRUE(spinUntil([&] { return preview->zoom() == 1.34; }));
+
+    const auto rebuild = [&] {
+        auto camera = backend.makeCamera(manager.currentCameraId());
+        session().previewLoading(manager.currentCameraId());
+        session().previewInitialised(manager.currentCameraId(), camera.get(), QSize(1280, 720));
+        return camera;
+    };
+    for (const char *route : {"/album", "/setting"}) {
+        navigator.push(QString::fromLatin1(route));
+        const auto other = rebuild(); // the settings screen's preview, for one
+        spinUntil([] { return false; }, 20);
+        EXPECT_EQ(other->zoom(), 1.0) << route;
+        navigator.pop();
+        preview = rebuild();
+        ASSERT_EQ(home.zoomText(), "2X");
+        EXPECT_TRUE(spinUntil([&] { return preview->zoom() == 1.34; })) << route;
+    }
+
+    // The camera shown, chosen again in the pop-up.
+    home.chooseDevice(nullptr);
+    const DialogModel::Dialog *pop = dialog("DeviceSelectionPop");
+    ASSERT_NE(pop, nullptr);
+    overlay.finishDialog(pop->id, QStringLiteral("7531-257"));
+    spinUntil([] { return false; }, 50);
+    EXPECT_EQ(manager.selectedDeviceId(), "7531-257");
+    EXPECT_EQ(home.zoomText(), "2X");
+    EXPECT_EQ(preview->zoom(), 1.34);
+    // The next click goes on from there.
+    home.cycleZoom();
+    EXPECT_TRUE(spinUntil([&] { return preview->zoom() == 2.0; }));
+    EXPECT_EQ(home.zoomText(), "3X");
+}
+
+class LeavingDuringACountdown : public HomeScreenTest, public ::testing::WithParamInterface<const char *>
+{
+};
+
+// Leaving the screen ends a running countdown: no photo is taken behind the next
+// screen, nor when the user comes back. The delay option stays.
+TEST_P(LeavingDuringACountdown, CancelsIt)
+{
+    start({1});
+    home.cycleDelay(); // 2 s
+    home.requestPhoto();
+    ASSERT_EQ(home.delayRemaining(), 2);
+    if (QString::fromLatin1(GetParam()) == "settings")
+        home.openSettings();
+    else
+        home.openAlbum();
+    ASSERT_FALSE(home.previewVisible());
+    EXPECT_EQ(home.delayRemaining(), 0);
+    spinUntil([] { return false; }, 5 * kTickMs);
+    navigator.pop();
+    spinUntil([] { return false; }, 5 * kTickMs);
+    EXPECT_EQ(home.delayRemaining(), 0);
+    EXPECT_TRUE(files("Photo_*").isEmpty());
+    EXPECT_TRUE(notifications().isEmpty()) << notifications().join(", ").toStdString();
+    EXPECT_EQ(home.delayOption(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, LeavingDuringACountdown, ::testing::Values("settings", "album"),
+                         [](const ::testing::TestParamInfo<const char *> &param) { return std::string(param.param); });
+
+// The device pop-up asks the USB monitor itself: a camera plugged in a moment ago may be
+// listed there before the manager has handled its event. Picking it selects it.
+TEST_F(HomeScreenTest, ACameraThePopUpListsBeforeTheManagerIsSelected)
+{
+    start({1});
+    attached = {1, 2}; // plugged in; its event has not been handled yet
+    ASSERT_EQ(manager.devices().size(), 1u);
+    home.chooseDevice(nullptr);
+    const DialogModel::Dialog *pop = dialog("DeviceSelectionPop");
+    ASSERT_NE(pop, nullptr);
+    overlay.finishDialog(pop->id, QStringLiteral("7531-258"));
+    EXPECT_TRUE(spinUntil([&] { return manager.selectedDeviceId() == "7531-258" && !manager.currentCameraId().isEmpty(); }));
+    EXPECT_EQ(manager.currentCameraId(), "vcam:1D6B:0102");
+
+    // One gone again before it is picked: the camera shown stays, and so does its picture.
+    ASSERT_TRUE(streaming());
+    home.chooseDevice(nullptr);
+    pop = dialog("DeviceSelectionPop");
+    ASSERT_NE(pop, nullptr);
+    overlay.finishDialog(pop->id, QStringLiteral("7531-259"));
+    spinUntil([] { return false; }, 50);
+    EXPECT_EQ(manager.selectedDeviceId(), "7531-258");
+    EXPECT_EQ(manager.currentCameraId(), "vcam:1D6B:0102");
+    EXPECT_EQ(session().state().status, DeviceStatus::connected);
+    EXPECT_EQ(backend.destroyed, 1); // camera 1's, at the switch
+}
+
 TEST_F(HomeScreenTest, ThePreviewShowsOnlyWhileHomeIsTheCurrentRoute)
 {
     start({});

@@ -3,6 +3,7 @@
 // system's ffmpeg. The device layer around them is the tests' one-camera fixture.
 #include "event_loop.h"
 #include "one_camera_devices.h"
+#include "slow_camera.h"
 #include "video_probe.h"
 
 #include "home/home_controller.h"
@@ -12,6 +13,7 @@
 
 #include <QDir>
 #include <QTest>
+#include <QVideoSink>
 
 #include <gtest/gtest.h>
 
@@ -29,10 +31,10 @@ struct RecordingCase {
     QSize expected;
 };
 
-class RecordingPipeline : public ::testing::TestWithParam<RecordingCase>, protected test::OneCameraDevices
+class RecordingPipelineFixture : public ::testing::Test, protected test::OneCameraDevices
 {
 protected:
-    RecordingPipeline()
+    RecordingPipelineFixture()
     {
         camera::VirtualCameras::setCount(1);
         gstreamer = camera::createGStreamerCameraBackend();
@@ -45,7 +47,7 @@ protected:
         OverlayService::setInstance(&overlay);
         home.setDevicesManager(&manager);
     }
-    ~RecordingPipeline() override
+    ~RecordingPipelineFixture() override
     {
         if (camera)
             QCoro::waitFor(camera->destroy());
@@ -70,7 +72,11 @@ protected:
     int refreshes = 0;
 };
 
-TEST_P(RecordingPipeline, ThreeSecondsBecomeAVideoOfTheRecordResolution)
+class RecordingPipeline : public RecordingPipelineFixture, public ::testing::WithParamInterface<RecordingCase>
+{
+};
+
+TEST_P(RecordingPipeline, SixtyFramesBecomeAVideoOfTheRecordResolution)
 {
     const RecordingCase &c = GetParam();
     manager.onInit();
@@ -86,7 +92,8 @@ TEST_P(RecordingPipeline, ThreeSecondsBecomeAVideoOfTheRecordResolution)
 
     run(home.startRecording());
     ASSERT_TRUE(home.isRecording());
-    QTest::qWait(3000);
+    // Frames, not time: a loaded machine (or a sanitizer build) delivers fewer in 3 s.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return camera->recordingStats().framesIn >= 60; }, 120000));
     run(home.stopRecording());
 
     ASSERT_EQ(overlay.notifications()->texts(), QStringList{"LanguageIntl.success"});
@@ -95,7 +102,7 @@ TEST_P(RecordingPipeline, ThreeSecondsBecomeAVideoOfTheRecordResolution)
     const test::VideoProbe probe = test::probeVideo(folder.path() + "/Vidora/" + videos.front());
     EXPECT_EQ(QSize(probe.width, probe.height), c.expected);
     EXPECT_EQ(probe.frameRate, "30/1");
-    EXPECT_GE(probe.frames, 60);
+    EXPECT_EQ(probe.frames, camera->recordingStats().framesEncoded);
     // Nothing is left behind: no staging file, no temporary outputs.
     EXPECT_FALSE(QFileInfo::exists(session().stagingPath()));
     EXPECT_EQ(QDir(folder.path() + "/Vidora").entryList(QDir::Files | QDir::Hidden).size(), 1);
@@ -107,5 +114,63 @@ INSTANTIATE_TEST_SUITE_P(
                       RecordingCase{"P800x600", camera::PictureResolution::High, {1280, 720}, RecordResolution::p800x600, {800, 450}},
                       RecordingCase{"P720From1080", camera::PictureResolution::VeryHigh, {1920, 1080}, RecordResolution::p720, {1280, 720}}),
     [](const ::testing::TestParamInfo<RecordingCase> &param) { return std::string(param.param.name); });
+
+struct SlowCase {
+    const char *name;
+    RecordResolution record;
+    QSize expected;
+};
+
+class SlowSourceRecording : public RecordingPipelineFixture, public ::testing::WithParamInterface<SlowCase>
+{
+};
+
+// A 1280 x 720 camera that delivers 20 of its 30 frames a second, previewing long enough
+// for its stamps to fall half a second behind the clock, then recording: every frame the
+// camera encoded reaches the file saved at each record resolution, one frame period apart
+// (the compressor and ffmpeg keep the 30 fps the stamps say).
+TEST_P(SlowSourceRecording, EveryEncodedFrameReachesTheSavedFile)
+{
+    const SlowCase &c = GetParam();
+    manager.onInit();
+    ASSERT_TRUE(spinUntil([&] { return !manager.currentCameraId().isEmpty() && refreshes > 0; }));
+    camera = test::openSlowCamera(manager.currentCameraId(), camera::CameraMode{1280, 720, QStringLiteral("I420"), 30.0},
+                                  50000);
+    ASSERT_TRUE(camera);
+    QVideoSink sink;
+    camera->setVideoSink(&sink);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return camera->deliveredFrames().count >= 30; }, 60000));
+    session().previewInitialised(manager.currentCameraId(), camera.get(), QSize(1280, 720));
+    manager.setCurrentRecord(c.record);
+    home.setHasCamera(true);
+
+    run(home.startRecording());
+    ASSERT_TRUE(home.isRecording());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return camera->recordingStats().framesIn >= 45; }, 60000));
+    run(home.stopRecording());
+
+    ASSERT_EQ(overlay.notifications()->texts(), QStringList{"LanguageIntl.success"});
+    const camera::RecordingStats stats = camera->recordingStats();
+    EXPECT_GE(stats.framesIn, 45);
+    const QStringList videos = QDir(folder.path() + "/Vidora").entryList({"Video_*.mp4"}, QDir::Files);
+    ASSERT_EQ(videos.size(), 1) << videos.join(", ").toStdString();
+    const test::VideoProbe probe = test::probeVideo(folder.path() + "/Vidora/" + videos.front());
+    EXPECT_EQ(QSize(probe.width, probe.height), c.expected);
+    EXPECT_EQ(probe.frames, stats.framesEncoded);
+    EXPECT_NEAR(probe.duration, stats.framesEncoded / 30.0, 0.1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EachRecordResolution, SlowSourceRecording,
+    ::testing::Values(SlowCase{"P640", RecordResolution::p640, {640, 360}},
+                      SlowCase{"P960", RecordResolution::p960, {960, 540}},
+                      SlowCase{"P720", RecordResolution::p720, {1280, 720}},
+                      SlowCase{"Square640", RecordResolution::square640, {640, 640}},
+                      SlowCase{"Square720", RecordResolution::square720, {720, 720}},
+                      SlowCase{"Square1080", RecordResolution::square1080, {1080, 1080}},
+                      SlowCase{"P640x480", RecordResolution::p640x480, {640, 360}},
+                      SlowCase{"P800x600", RecordResolution::p800x600, {800, 450}},
+                      SlowCase{"P1024x768", RecordResolution::p1024x768, {1024, 576}}),
+    [](const ::testing::TestParamInfo<SlowCase> &param) { return std::string(param.param.name); });
 
 } // namespace

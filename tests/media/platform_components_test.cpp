@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <optional>
 
 using namespace vidora;
@@ -131,6 +132,27 @@ TEST(FreedesktopFileRevealer, OpensTheFolderWhereNoFileManagerAnswers)
         EXPECT_TRUE(log.lines()[0].startsWith(QStringLiteral("[revealInFileManager] no file manager answered (")));
         EXPECT_TRUE(log.lines()[0].endsWith(QStringLiteral("), opening ") + dir.path()));
     }
+}
+
+// The revealer is replaced (deleted) while the bus call is on its way: the fallback still
+// runs with the opener it was made with (the sanitizer build reports any use of it).
+TEST(FreedesktopFileRevealer, ARevealerDeletedWhileTheBusAnswersStillOpensTheFolder)
+{
+    PrivateBus bus;
+    if (!bus.ok())
+        GTEST_SKIP() << "dbus-daemon is not available";
+    QTemporaryDir dir;
+    const QString opener = dir.filePath(QStringLiteral("no-opener")); // made at run time, not a literal
+    // The revealer holds the only reference to its opener's text.
+    auto revealer = std::make_unique<FreedesktopFileRevealer>(bus.connect(QStringLiteral("short-lived")),
+                                                               QString(opener.constData(), opener.size()));
+    std::optional<QString> error;
+    auto run = [&](QCoro::Task<QString> revealing) -> QCoro::Task<> { error = co_await std::move(revealing); };
+    auto task = run(revealer->reveal(dir.filePath(QStringLiteral("a.png"))));
+    ASSERT_FALSE(error.has_value()); // waiting for the bus
+    revealer.reset();
+    ASSERT_TRUE(spinUntil([&] { return error.has_value(); }, 15000));
+    EXPECT_EQ(*error, QStringLiteral("cannot start ") + opener);
 }
 
 TEST(QuickFolderPicker, AnswersTheChosenFolderOrNothing)

@@ -254,4 +254,53 @@ TEST_F(VideoCompressorTest, DestroyingTheCompressorMidWayAnswersNone)
     EXPECT_TRUE(outputs().isEmpty());
 }
 
+// Reading a video through to its end: a recording's fragments, a plain file, one with
+// an audio track first, and a recording cut off mid-way, whose header still gives the
+// length of its first fragment: the frames themselves say how long it is.
+TEST_F(VideoCompressorTest, ReadsAVideosLengthAndSizeFromItsFrames)
+{
+    const auto facts = [&](const QString &path) {
+        bool finished = false;
+        std::optional<VideoFileFacts> result;
+        auto wait = [&](QCoro::Task<std::optional<VideoFileFacts>> t) -> QCoro::Task<> {
+            result = co_await std::move(t);
+            finished = true;
+        };
+        auto waiting = wait(compressor_->readVideoFacts(path));
+        EXPECT_TRUE(spinUntil([&] { return finished; }, kWaitMs));
+        return result;
+    };
+    for (const char *name : {"hd720", "plain", "audio_first"}) {
+        SCOPED_TRACE(name);
+        const std::optional<VideoFileFacts> read = facts(input(name));
+        ASSERT_TRUE(read);
+        EXPECT_NEAR(read->durationSeconds, 2.0, 0.001);
+        EXPECT_EQ(read->size, QSize(1280, 720));
+    }
+
+    const QString cut = outputDir_.filePath(QStringLiteral("cut.mp4"));
+    {
+        QFile whole(input("hd1080"));
+        QFile part(cut);
+        ASSERT_TRUE(whole.open(QIODevice::ReadOnly) && part.open(QIODevice::WriteOnly));
+        part.write(whole.read(whole.size() * 3 / 4));
+    }
+    const test::VideoProbe readable = test::probeVideo(cut);
+    ASSERT_GT(readable.frames, 30);
+    ASSERT_LT(readable.frames, 60);
+    const std::optional<VideoFileFacts> read = facts(cut);
+    ASSERT_TRUE(read);
+    EXPECT_NEAR(read->durationSeconds, readable.frames / 30.0, 1 / 30.0 + 0.001);
+    EXPECT_EQ(read->size, QSize(1920, 1080));
+
+    const QString garbage = outputDir_.filePath(QStringLiteral("garbage.mp4"));
+    {
+        QFile file(garbage);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(64 * 1024, 'x'));
+    }
+    EXPECT_FALSE(facts(garbage));
+    EXPECT_FALSE(facts(outputDir_.filePath(QStringLiteral("none.mp4"))));
+}
+
 } // namespace

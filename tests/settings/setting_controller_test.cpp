@@ -232,6 +232,78 @@ TEST_F(SettingRowsTest, TheRowsWaitWhileTheCameraReconnects)
     EXPECT_NE(settings.cameraText(), "--");
 }
 
+// Opening the screen starts a switch to the largest resolution; the camera is unplugged
+// while the switch waits and its controller deleted. The switch ends without it (the
+// sanitizer build reports any use of it) and leaves the session as it was.
+TEST_F(SettingRowsTest, ACameraUnpluggedDuringTheOpeningSwitchIsLeftAlone)
+{
+    selectCamera();
+    preview = backend.makeCamera(manager.currentCameraId());
+    session().previewInitialised(manager.currentCameraId(), preview.get(), QSize(1920, 1080));
+    const QPointer<DeviceController> alive(&device());
+    auto gate = std::make_shared<test::Gate>();
+    bool held = false;
+    manager.setSleeper([gate, &held](int) -> QCoro::Task<> {
+        const std::shared_ptr<test::Gate> wait = gate;
+        held = true;
+        co_await qCoro(wait.get(), &test::Gate::opened);
+    });
+    settings.onInit();
+    ASSERT_TRUE(spinUntil([&] { return held; }));
+    ASSERT_TRUE(device().isSwitching());
+
+    inserted.clear();
+    manager.onUsbEvent(channel::StringMap{{"type", "deviceRemoved"}, {"deviceId", "7531-257"}});
+    ASSERT_TRUE(spinUntil([&] { return manager.devices().empty(); }));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(alive.isNull());
+    gate->open();
+    spinUntil([] { return false; }, 50);
+    EXPECT_EQ(session().cameraResolution(), CameraResolution::high);
+    EXPECT_FALSE(settings.hasCamera());
+    EXPECT_EQ(settings.cameraText(), "--");
+}
+
+// The screen was opened with a camera before; now it opens without one, and the camera
+// is plugged in while it is open: the camera row shows its resolution and takes taps.
+TEST_F(SettingRowsTest, ACameraPluggedInWhileTheScreenIsOpenFillsTheCameraRow)
+{
+    selectCamera();
+    preview = backend.makeCamera(manager.currentCameraId());
+    session().previewInitialised(manager.currentCameraId(), preview.get(), QSize(1920, 1080));
+    {
+        // The first visit switches the camera to 3840 x 2160; then Back closes the screen.
+        SettingController first;
+        first.setDevicesManager(&manager);
+        first.onInit();
+        ASSERT_TRUE(spinUntil([&] {
+            return first.currentResolution() == CameraResolution::ultraHD && !device().isSwitching();
+        }));
+    }
+    const channel::ValueList attached = inserted;
+    inserted.clear();
+    manager.onUsbEvent(channel::StringMap{{"type", "deviceRemoved"}, {"deviceId", "7531-257"}});
+    ASSERT_TRUE(spinUntil([&] { return manager.devices().empty() && !manager.hasController("7531-257"); }));
+
+    SettingController second;
+    second.setDevicesManager(&manager);
+    second.onInit();
+    ASSERT_EQ(second.cameraText(), "--");
+
+    inserted = attached;
+    manager.onUsbEvent(channel::StringMap{{"type", "deviceAdded"}, {"deviceId", "7531-257"}});
+    ASSERT_TRUE(spinUntil([&] { return !manager.currentCameraId().isEmpty(); }));
+    const auto again = backend.makeCamera(manager.currentCameraId());
+    session().previewInitialised(manager.currentCameraId(), again.get(), QSize(1920, 1080));
+    ASSERT_TRUE(spinUntil([&] { return second.rowsEnabled() && !device().isSwitching(); }));
+    EXPECT_EQ(second.currentResolution(), CameraResolution::ultraHD);
+    EXPECT_EQ(second.cameraText(), "8.3MP 16:9 (3840*2160)");
+    second.switchResolution(nullptr);
+    const DialogModel::Dialog *pop = popup("ResolutionSelectionPop");
+    ASSERT_NE(pop, nullptr);
+    overlay.finishDialog(pop->id, QVariant());
+}
+
 // The home screen hands over the device it shows; a device the manager does not hold, or
 // no device at all, leaves the selected one.
 TEST_F(SettingControllerTest, TheRouteArgumentNamesTheDevice)

@@ -1,10 +1,8 @@
 // uvc-emulator: one or more emulated UVC webcams for tests, on a machine without a camera.
 //
 //   uvc-emulator serve [--cameras N] [--no-zoom K]... [--frames DIR] [--control PATH]
-//                      [--same-process-reopen]
-//       Sets the cameras up (--no-zoom K: camera K without zoom_absolute;
-//       --same-process-reopen: unlike the kernel, a process opening a camera again while
-//       its own older handle streams is not refused with EBUSY) and prints the environment a program needs to see them
+//       Sets the cameras up (--no-zoom K: camera K without zoom_absolute) and prints the
+//       environment a program needs to see them
 //       (NAME=VALUE lines), then "ready"; runs until the "quit" command, SIGTERM or SIGINT.
 //   uvc-emulator run [same options] -- COMMAND [ARGS...]
 //       The same, with COMMAND started in that environment; ends with COMMAND's status.
@@ -192,7 +190,6 @@ struct Options
 {
     int cameras = 1;
     std::vector<int> noZoom;
-    bool sameProcessReopen = false;
     std::string frames;
     std::string control;
     std::vector<std::string> command;
@@ -275,7 +272,6 @@ private:
         state_ = static_cast<SharedState *>(map);
         std::snprintf(state_->frameDir, sizeof state_->frameDir, "%s", frameDir_.c_str());
         state_->cameraCount = uint32_t(options_.cameras);
-        state_->sameProcessReopen = options_.sameProcessReopen;
         for (int i = 0; i < options_.cameras; ++i) {
             SharedCamera &cam = state_->cameras[i];
             std::snprintf(cam.node, sizeof cam.node, "/dev/video%d", 2 * i);
@@ -730,8 +726,6 @@ Options parseOptions(int argc, char **argv, int first)
                 die(format("--cameras takes a number from 1 to %d", kMaxCameras));
         } else if (a == "--no-zoom") {
             o.noZoom.push_back(std::atoi(value().c_str()));
-        } else if (a == "--same-process-reopen") {
-            o.sameProcessReopen = true;
         } else if (a == "--frames") {
             o.frames = value();
         } else if (a == "--control") {
@@ -749,7 +743,6 @@ Options parseOptions(int argc, char **argv, int first)
 int usage()
 {
     std::fputs("usage: uvc-emulator serve [--cameras N] [--no-zoom K] [--frames DIR] [--control PATH]\n"
-               "                         [--same-process-reopen]\n"
                "       uvc-emulator run [same options] -- COMMAND [ARGS...]\n"
                "       uvc-emulator ctl SOCKET COMMAND [WORDS...]\n",
                stderr);

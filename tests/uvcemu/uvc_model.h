@@ -142,10 +142,6 @@ struct SharedState
 {
     uint32_t magic;
     uint32_t cameraCount;
-    // Not the kernel's rule: a process may open a camera again while its own older handle
-    // still holds the streaming rights (both keep them). Only for runs of a program that
-    // is known to reopen before it closes; off by default.
-    uint32_t sameProcessReopen;
     char frameDir[256]; // the emulator's pre-encoded MJPEG frames: <frameDir>/<w>x<h>.mjpeg
     SharedCamera cameras[kMaxCameras];
 };

@@ -147,7 +147,6 @@ struct Handle
     bool nonBlocking = false;
     uint32_t generation = 0;
     uint64_t id = 0;
-    bool privileged = false; // took the streaming rights (see sameProcessReopen)
 
     std::mutex mutex;
     std::condition_variable wake;
@@ -195,14 +194,9 @@ bool ownerAlive(uint64_t owner)
     return pid > 0 && (kill(pid, 0) == 0 || errno == EPERM);
 }
 
-bool sameProcess(uint64_t a, uint64_t b) { return (a >> 32) == (b >> 32); }
-
 bool hasPrivileges(const Handle &h)
 {
-    const uint64_t owner = cameraOf(h).owner.load();
-    if (owner == h.id)
-        return true;
-    return state()->sameProcessReopen && h.privileged && owner != 0 && sameProcess(owner, h.id);
+    return cameraOf(h).owner.load() == h.id;
 }
 
 int acquirePrivileges(Handle &h)
@@ -212,13 +206,11 @@ int acquirePrivileges(Handle &h)
     while (current != h.id) {
         // A holder whose process has died without closing (killed) lets go, as the
         // kernel closes the files of a dead process.
-        const bool reopen = state()->sameProcessReopen && sameProcess(current, h.id);
-        if (current != 0 && !reopen && ownerAlive(current))
+        if (current != 0 && ownerAlive(current))
             return EBUSY;
         if (cam.owner.compare_exchange_weak(current, h.id))
             break;
     }
-    h.privileged = true;
     return 0;
 }
 
@@ -226,7 +218,6 @@ void dismissPrivileges(Handle &h)
 {
     uint64_t mine = h.id;
     cameraOf(h).owner.compare_exchange_strong(mine, 0);
-    h.privileged = false;
 }
 
 // --- formats --------------------------------------------------------------------------

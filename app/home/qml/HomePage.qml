@@ -48,15 +48,31 @@ RoutePage {
     }
     Component.onCompleted: openDialogs = Overlay.dialogs ? Overlay.dialogs.rowCount() : 0
 
+    // Keys press the buttons through the key gate (TapArea.keyTap), not the tap gate: R
+    // right after Space still starts the recording. A held key presses once.
     Shortcut {
-        sequences: ["Space", "Return", "Enter"]
+        sequence: "Space"
+        autoRepeat: false
         enabled: page.keysActive && photoButton.enabledTap
-        onActivated: photoButton.tap()
+        onActivated: photoButton.keyTap(Qt.Key_Space, false)
+    }
+    Shortcut {
+        sequence: "Return"
+        autoRepeat: false
+        enabled: page.keysActive && photoButton.enabledTap
+        onActivated: photoButton.keyTap(Qt.Key_Return, false)
+    }
+    Shortcut {
+        sequence: "Enter"
+        autoRepeat: false
+        enabled: page.keysActive && photoButton.enabledTap
+        onActivated: photoButton.keyTap(Qt.Key_Enter, false)
     }
     Shortcut {
         sequence: "R"
+        autoRepeat: false
         enabled: page.keysActive && recordButton.enabledTap
-        onActivated: recordButton.tap()
+        onActivated: recordButton.keyTap(Qt.Key_R, false)
     }
 
     // Top bar ----------------------------------------------------------------------
@@ -240,22 +256,19 @@ RoutePage {
                     color: Theme.placeholder
                 }
 
-                // One view per key: a new camera or a new generation builds a fresh view.
+                // The preview asks the session's camera owner for the camera; a new
+                // camera, preset or reopen is the owner's to carry out.
                 Repeater {
-                    model: page.showingPreview
-                           ? [CameraSession.previewKey(DevicesManager.currentCameraId) + "#" + CameraSession.viewGeneration]
-                           : []
+                    model: page.showingPreview ? 1 : 0
                     delegate: CameraPreview {
                         objectName: "homePreview"
                         anchors.fill: previewBox
+                        owner: CameraSession.cameraOwner
                         deviceId: DevicesManager.currentCameraId
                         pictureResolution: CameraSession.pictureResolution
-                        active: true
+                        active: page.showingPreview
                         loadingColor: Theme.placeholder
-                        Component.onCompleted: CameraSession.previewLoading(deviceId)
-                        onCameraInitialised: function(controller, nativeSize) {
-                            CameraSession.previewInitialised(deviceId, controller, nativeSize)
-                        }
+                        textColor: Theme.text
                     }
                 }
 

@@ -205,6 +205,14 @@ Dieser Vorgang kann nicht rückgängig gemacht werden!</translation>
         <source>Delay photo in progress, cannot start recording</source>
         <translation>Verzögerte Aufnahme läuft, Aufnahme kann nicht gestartet werden</translation>
     </message>
+    <message id="LanguageIntl.cameraInUse">
+        <source>The camera is in use by another program</source>
+        <translation>Die Kamera wird von einem anderen Programm verwendet</translation>
+    </message>
+    <message id="LanguageIntl.previewStartsWhenFree">
+        <source>The preview starts as soon as it is free</source>
+        <translation>Die Vorschau startet, sobald sie frei ist</translation>
+    </message>
     <message id="AppToastIntl.cancel">
         <source>Cancel</source>
         <translation>Abbrechen</translation>

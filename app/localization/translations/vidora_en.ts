@@ -205,6 +205,14 @@ Deletion cannot be undone!</translation>
         <source>Delay photo in progress, cannot start recording</source>
         <translation>Delay photo in progress, cannot start recording</translation>
     </message>
+    <message id="LanguageIntl.cameraInUse">
+        <source>The camera is in use by another program</source>
+        <translation>The camera is in use by another program</translation>
+    </message>
+    <message id="LanguageIntl.previewStartsWhenFree">
+        <source>The preview starts as soon as it is free</source>
+        <translation>The preview starts as soon as it is free</translation>
+    </message>
     <message id="AppToastIntl.cancel">
         <source>Cancel</source>
         <translation>Cancel</translation>

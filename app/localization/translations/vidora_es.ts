@@ -205,6 +205,14 @@ Deletion cannot be undone!</source>
         <source>Delay photo in progress, cannot start recording</source>
         <translation>Foto con retardo en curso, no se puede iniciar la grabación</translation>
     </message>
+    <message id="LanguageIntl.cameraInUse">
+        <source>The camera is in use by another program</source>
+        <translation>La cámara está en uso por otro programa</translation>
+    </message>
+    <message id="LanguageIntl.previewStartsWhenFree">
+        <source>The preview starts as soon as it is free</source>
+        <translation>La vista previa se iniciará en cuanto quede libre</translation>
+    </message>
     <message id="AppToastIntl.cancel">
         <source>Cancel</source>
         <translation>Cancelar</translation>

@@ -205,6 +205,14 @@ Cette action est irréversible&#xa0;!</translation>
         <source>Delay photo in progress, cannot start recording</source>
         <translation>Photo à retardement en cours, impossible de démarrer l'enregistrement</translation>
     </message>
+    <message id="LanguageIntl.cameraInUse">
+        <source>The camera is in use by another program</source>
+        <translation>La caméra est utilisée par un autre programme</translation>
+    </message>
+    <message id="LanguageIntl.previewStartsWhenFree">
+        <source>The preview starts as soon as it is free</source>
+        <translation>L'aperçu démarrera dès qu'elle sera libre</translation>
+    </message>
     <message id="AppToastIntl.cancel">
         <source>Cancel</source>
         <translation>Annuler</translation>

@@ -205,6 +205,14 @@ Questa operazione non può essere annullata!</translation>
         <source>Delay photo in progress, cannot start recording</source>
         <translation>Foto in ritardo in corso, impossibile avviare la registrazione</translation>
     </message>
+    <message id="LanguageIntl.cameraInUse">
+        <source>The camera is in use by another program</source>
+        <translation>La fotocamera è in uso da parte di un altro programma</translation>
+    </message>
+    <message id="LanguageIntl.previewStartsWhenFree">
+        <source>The preview starts as soon as it is free</source>
+        <translation>L'anteprima partirà non appena sarà libera</translation>
+    </message>
     <message id="AppToastIntl.cancel">
         <source>Cancel</source>
         <translation>Annulla</translation>

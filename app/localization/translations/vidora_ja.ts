@@ -205,6 +205,14 @@ Deletion cannot be undone!</source>
         <source>Delay photo in progress, cannot start recording</source>
         <translation>遅延撮影中、録画を開始できません</translation>
     </message>
+    <message id="LanguageIntl.cameraInUse">
+        <source>The camera is in use by another program</source>
+        <translation>カメラは他のプログラムで使用中です</translation>
+    </message>
+    <message id="LanguageIntl.previewStartsWhenFree">
+        <source>The preview starts as soon as it is free</source>
+        <translation>カメラが空き次第、プレビューを開始します</translation>
+    </message>
     <message id="AppToastIntl.cancel">
         <source>Cancel</source>
         <translation>取り消します</translation>

@@ -205,6 +205,14 @@ Deletion cannot be undone!</source>
         <source>Delay photo in progress, cannot start recording</source>
         <translation>延迟拍照中，无法开始录制</translation>
     </message>
+    <message id="LanguageIntl.cameraInUse">
+        <source>The camera is in use by another program</source>
+        <translation>摄像头正被其他程序占用</translation>
+    </message>
+    <message id="LanguageIntl.previewStartsWhenFree">
+        <source>The preview starts as soon as it is free</source>
+        <translation>摄像头空闲后将自动开始预览</translation>
+    </message>
     <message id="AppToastIntl.cancel">
         <source>Cancel</source>
         <translation>取消</translation>

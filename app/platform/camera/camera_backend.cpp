@@ -23,6 +23,15 @@ CameraBackend *CameraBackend::installed()
     return slot().get();
 }
 
+CameraBackend::OpenResult CameraBackend::openCamera(const QString &identifier, PictureResolution preset)
+{
+    OpenResult result;
+    result.camera = open(identifier, preset);
+    if (!result.camera)
+        result.error = CameraError{CameraErrorCode::failed, QStringLiteral("camera %1 cannot be opened").arg(identifier)};
+    return result;
+}
+
 QString stagingRecordingPath()
 {
     QDir cache(QStandardPaths::writableLocation(QStandardPaths::CacheLocation));

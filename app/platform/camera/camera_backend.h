@@ -88,8 +88,9 @@ public:
 Q_SIGNALS:
     // The first frame arrived: the camera is initialised with this native frame size.
     void initialised(QSize nativeSize);
-    // The camera stopped with an error (device gone, pipeline failure).
-    void failed(const QString &message);
+    // The camera stopped with an error: busy (another program holds the device; a real
+    // camera may answer so only once it starts streaming), gone, or failed.
+    void failed(const vidora::camera::CameraError &error);
 };
 
 class CameraBackend
@@ -104,6 +105,16 @@ public:
     // Opens the device in the mode the preset selects and starts streaming. Null (and a
     // log line) for an unknown identifier or a camera that cannot start.
     virtual std::unique_ptr<CameraController> open(const QString &identifier, PictureResolution preset) = 0;
+
+    // As open(), and when no camera comes of it, why: `busy` when another program holds
+    // the device (a device is opened by one program at a time), `gone` when it is not
+    // listed, `failed` otherwise. The default says `failed` for every refusal.
+    struct OpenResult
+    {
+        std::unique_ptr<CameraController> camera;
+        CameraError error; // when there is no camera
+    };
+    virtual OpenResult openCamera(const QString &identifier, PictureResolution preset);
 
     // The backend the application uses, installed by the composition root (or a test).
     // Installing replaces (and deletes) the previous one. Null until installed.

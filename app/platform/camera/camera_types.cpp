@@ -24,6 +24,16 @@ const std::array<PresetRow, 6> kPresets{{
 qint64 area(const QSize &s) { return qint64(s.width()) * s.height(); }
 } // namespace
 
+QString textForm(CameraErrorCode code)
+{
+    switch (code) {
+    case CameraErrorCode::busy: return QStringLiteral("busy");
+    case CameraErrorCode::gone: return QStringLiteral("gone");
+    case CameraErrorCode::failed: return QStringLiteral("failed");
+    }
+    return {};
+}
+
 QSize presetSize(PictureResolution preset)
 {
     for (const auto &row : kPresets)

@@ -67,6 +67,22 @@ struct CapturedFile
     QByteArray bytes;
 };
 
+// Why a camera could not be opened, or why an open camera stopped. `busy`: another
+// program holds the device (the kernel answered EBUSY); `gone`: the device is no longer
+// there (unplugged, or never listed); `failed`: anything else (no usable mode, a missing
+// element, a pipeline error).
+enum class CameraErrorCode { busy, gone, failed };
+Q_ENUM_NS(CameraErrorCode)
+// "busy", "gone", "failed", as log lines and the control socket write them.
+QString textForm(CameraErrorCode code);
+
+struct CameraError
+{
+    CameraErrorCode code = CameraErrorCode::failed;
+    QString message;
+    friend bool operator==(const CameraError &, const CameraError &) = default;
+};
+
 struct CaptureError
 {
     QString code;
@@ -117,3 +133,4 @@ struct StartRecordingResult
 } // namespace vidora::camera
 
 Q_DECLARE_METATYPE(vidora::camera::CaptureDeviceInfo)
+Q_DECLARE_METATYPE(vidora::camera::CameraError)

@@ -1,26 +1,42 @@
 #include "camera_view.h"
 
-#include "logging/app_log.h"
-
 namespace vidora::camera {
 
-CameraView::CameraView(QObject *parent) : CameraView(nullptr, parent)
-{
-    useInstalled_ = true;
-}
+CameraView::CameraView(QObject *parent) : CameraView(nullptr, parent) {}
 
 CameraView::CameraView(CameraBackend *backend, QObject *parent) : QObject(parent), backend_(backend)
 {
-    // Property changes of one turn (device, preset, sink set by bindings) open once.
-    openTimer_.setSingleShot(true);
-    openTimer_.setInterval(0);
-    connect(&openTimer_, &QTimer::timeout, this, &CameraView::reopen);
+    // Property changes of one turn (owner, device, preset, sink set by bindings) make
+    // one request.
+    askTimer_.setSingleShot(true);
+    askTimer_.setInterval(0);
+    connect(&askTimer_, &QTimer::timeout, this, &CameraView::ask);
 }
 
 CameraView::~CameraView()
 {
-    openTimer_.stop();
-    controller_.reset();
+    askTimer_.stop();
+    if (watched_) {
+        disconnect(watched_, nullptr, this, nullptr);
+        watched_->withdraw(this);
+    }
+}
+
+void CameraView::setOwner(CameraOwner *owner)
+{
+    if (owner == owner_)
+        return;
+    if (watched_) {
+        disconnect(watched_, nullptr, this, nullptr);
+        watched_->withdraw(this);
+        watched_ = nullptr;
+    }
+    owner_ = owner;
+    ownerGiven_ = owner != nullptr;
+    if (owner_)
+        ownOwner_.reset();
+    Q_EMIT ownerChanged();
+    scheduleAsk();
 }
 
 void CameraView::setDeviceId(const QString &id)
@@ -29,7 +45,7 @@ void CameraView::setDeviceId(const QString &id)
         return;
     deviceId_ = id;
     Q_EMIT deviceIdChanged();
-    scheduleOpen();
+    scheduleAsk();
 }
 
 void CameraView::setPictureResolution(PictureResolution preset)
@@ -38,7 +54,7 @@ void CameraView::setPictureResolution(PictureResolution preset)
         return;
     preset_ = preset;
     Q_EMIT pictureResolutionChanged();
-    scheduleOpen();
+    scheduleAsk();
 }
 
 void CameraView::setVideoSink(QVideoSink *sink)
@@ -46,9 +62,8 @@ void CameraView::setVideoSink(QVideoSink *sink)
     if (sink == sink_)
         return;
     sink_ = sink;
-    if (controller_)
-        controller_->setVideoSink(sink);
     Q_EMIT videoSinkChanged();
+    scheduleAsk();
 }
 
 void CameraView::setActive(bool active)
@@ -57,7 +72,7 @@ void CameraView::setActive(bool active)
         return;
     active_ = active;
     Q_EMIT activeChanged();
-    scheduleOpen();
+    scheduleAsk();
 }
 
 bool CameraView::focusAt(qreal x, qreal y)
@@ -67,82 +82,89 @@ bool CameraView::focusAt(qreal x, qreal y)
     return controller_->setFocusPoint(QPointF(qBound(0.0, x, 1.0), qBound(0.0, y, 1.0)));
 }
 
-void CameraView::scheduleOpen()
+void CameraView::scheduleAsk()
 {
-    // Loading starts now; the camera opens on the next turn of the event loop.
-    const bool willOpen = active_ && !deviceId_.isEmpty();
-    setLoading(willOpen);
-    openTimer_.start();
+    // What the view shows follows at once (loading while a camera is asked for).
+    refresh();
+    askTimer_.start();
 }
 
-void CameraView::close()
+CameraOwner *CameraView::servingOwner()
 {
-    if (!controller_)
-        return;
-    controller_.reset();
-    Q_EMIT controllerChanged();
-    if (initialised_) {
-        initialised_ = false;
-        nativeSize_ = QSize();
-        Q_EMIT initialisedChanged();
+    // An owner that was given and is gone (its session ended first) serves nobody.
+    if (ownerGiven_)
+        return owner_;
+    if (!ownOwner_) {
+        ownOwner_ = std::make_unique<CameraOwner>();
+        ownOwner_->setBackend(backend_);
     }
+    return ownOwner_.get();
 }
 
-void CameraView::reopen()
+void CameraView::ask()
 {
-    close();
-    setError({});
-    if (!active_ || deviceId_.isEmpty()) {
-        setLoading(false);
+    CameraOwner *owner = servingOwner();
+    if (!owner) {
+        refresh();
         return;
     }
-    CameraBackend *backend = useInstalled_ ? CameraBackend::installed() : backend_;
-    if (!backend) {
-        setLoading(false);
-        setError(QStringLiteral("no camera component installed"));
-        appLog(QStringLiteral("[CameraView] no camera component installed"), true);
-        Q_EMIT cameraFailed(errorText_);
-        return;
+    if (watched_ != owner) {
+        if (watched_) {
+            disconnect(watched_, nullptr, this, nullptr);
+            watched_->withdraw(this);
+        }
+        watched_ = owner;
+        connect(owner, &CameraOwner::stateChanged, this, &CameraView::refresh);
+        connect(owner, &CameraOwner::currentViewerChanged, this, &CameraView::refresh);
     }
-    setLoading(true);
-    controller_ = backend->open(deviceId_, preset_);
-    if (!controller_) {
-        setLoading(false);
-        setError(QStringLiteral("camera %1 cannot be opened").arg(deviceId_));
-        Q_EMIT cameraFailed(errorText_);
-        return;
+    if (active_ && !deviceId_.isEmpty())
+        owner->request(this, deviceId_, preset_, sink_);
+    else
+        owner->withdraw(this);
+    refresh();
+}
+
+void CameraView::refresh()
+{
+    const CameraOwner *owner = watched_;
+    const bool wanting = active_ && !deviceId_.isEmpty();
+    const bool mine = wanting && owner && owner->currentViewer() == this && owner->cameraId() == deviceId_ &&
+                      owner->preset() == preset_;
+    const CameraOwner::State state = mine ? owner->state() : CameraOwner::State::Closed;
+    const bool initialised = state == CameraOwner::State::Streaming;
+    const bool stopped = state == CameraOwner::State::Busy || state == CameraOwner::State::Failed;
+    CameraController *controller = initialised ? owner->controller() : nullptr;
+    const QSize size = initialised ? owner->nativeSize() : QSize();
+    const QString error = stopped && owner->error() ? owner->error()->message : QString();
+
+    const bool loading = wanting && (state == CameraOwner::State::Loading || state == CameraOwner::State::Closed);
+    if (loading != loading_) {
+        loading_ = loading;
+        Q_EMIT loadingChanged();
     }
-    controller_->setVideoSink(sink_);
-    CameraController *controller = controller_.get();
-    connect(controller, &CameraController::initialised, this, [this, controller](QSize size) {
-        initialised_ = true;
+    if (controller != controller_) {
+        controller_ = controller;
+        Q_EMIT controllerChanged();
+    }
+    const bool becameInitialised = initialised && !initialised_;
+    if (initialised != initialised_ || size != nativeSize_) {
+        initialised_ = initialised;
         nativeSize_ = size;
-        setLoading(false);
         Q_EMIT initialisedChanged();
+    }
+    const bool busy = state == CameraOwner::State::Busy;
+    if (busy != busy_) {
+        busy_ = busy;
+        Q_EMIT busyChanged();
+    }
+    if (error != errorText_) {
+        errorText_ = error;
+        Q_EMIT errorTextChanged();
+        if (!error.isEmpty())
+            Q_EMIT cameraFailed(error);
+    }
+    if (becameInitialised)
         Q_EMIT cameraInitialised(controller, size);
-    });
-    connect(controller, &CameraController::failed, this, [this](const QString &message) {
-        setLoading(false);
-        setError(message);
-        Q_EMIT cameraFailed(message);
-    });
-    Q_EMIT controllerChanged();
-}
-
-void CameraView::setLoading(bool loading)
-{
-    if (loading == loading_)
-        return;
-    loading_ = loading;
-    Q_EMIT loadingChanged();
-}
-
-void CameraView::setError(const QString &text)
-{
-    if (text == errorText_)
-        return;
-    errorText_ = text;
-    Q_EMIT errorTextChanged();
 }
 
 } // namespace vidora::camera

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <map>
 #include <set>
 
 namespace vidora::camera {
@@ -14,6 +15,26 @@ namespace vidora::camera {
 namespace {
 QMutex gMutex;
 std::set<int> gPlugged;
+
+// Who has camera <n> open. A plug-in (and setCount) starts a new generation: a lease of
+// an earlier one no longer counts, as a device node that went away is not busy.
+struct OpenState
+{
+    std::uint64_t generation = 0;
+    bool openHere = false;
+    bool heldByOther = false;
+};
+std::map<int, OpenState> gOpen;
+int gSecondOpens = 0;
+
+// With gMutex held.
+void startGeneration(int number)
+{
+    OpenState &state = gOpen[number];
+    ++state.generation;
+    state.openHere = false;
+    state.heldByOther = false;
+}
 
 bool inRange(int number) { return number >= 1 && number <= VirtualCameras::kMaxCameras; }
 
@@ -31,6 +52,8 @@ void VirtualCameras::setCount(int n)
     n = std::clamp(n, 0, kMaxCameras);
     QMutexLocker lock(&gMutex);
     gPlugged.clear();
+    for (int number = 1; number <= kMaxCameras; ++number)
+        startGeneration(number);
     for (int number = 1; number <= n; ++number)
         gPlugged.insert(number);
 }
@@ -39,8 +62,10 @@ int VirtualCameras::plug()
 {
     QMutexLocker lock(&gMutex);
     for (int number = 1; number <= kMaxCameras; ++number) {
-        if (gPlugged.insert(number).second)
+        if (gPlugged.insert(number).second) {
+            startGeneration(number);
             return number;
+        }
     }
     return 0;
 }
@@ -50,13 +75,88 @@ bool VirtualCameras::plug(int number)
     if (!inRange(number))
         return false;
     QMutexLocker lock(&gMutex);
-    return gPlugged.insert(number).second;
+    if (!gPlugged.insert(number).second)
+        return false;
+    startGeneration(number);
+    return true;
 }
 
 bool VirtualCameras::unplug(int number)
 {
     QMutexLocker lock(&gMutex);
-    return gPlugged.erase(number) > 0;
+    if (gPlugged.erase(number) == 0)
+        return false;
+    startGeneration(number);
+    return true;
+}
+
+VirtualCameraLease::~VirtualCameraLease()
+{
+    QMutexLocker lock(&gMutex);
+    OpenState &state = gOpen[number_];
+    if (state.generation == generation_)
+        state.openHere = false;
+}
+
+std::unique_ptr<VirtualCameraLease> VirtualCameras::open(int number, CameraErrorCode *refusal)
+{
+    QMutexLocker lock(&gMutex);
+    const auto refuse = [refusal](CameraErrorCode code) {
+        if (refusal)
+            *refusal = code;
+        return nullptr;
+    };
+    if (!gPlugged.count(number))
+        return refuse(CameraErrorCode::gone);
+    OpenState &state = gOpen[number];
+    if (state.openHere)
+        ++gSecondOpens;
+    if (state.openHere || state.heldByOther)
+        return refuse(CameraErrorCode::busy);
+    state.openHere = true;
+    return std::unique_ptr<VirtualCameraLease>(new VirtualCameraLease(number, state.generation));
+}
+
+bool VirtualCameras::holdByOtherProgram(int number)
+{
+    QMutexLocker lock(&gMutex);
+    if (!gPlugged.count(number))
+        return false;
+    OpenState &state = gOpen[number];
+    if (state.openHere || state.heldByOther)
+        return false;
+    state.heldByOther = true;
+    return true;
+}
+
+bool VirtualCameras::releaseByOtherProgram(int number)
+{
+    QMutexLocker lock(&gMutex);
+    const auto found = gOpen.find(number);
+    if (found == gOpen.end() || !found->second.heldByOther)
+        return false;
+    found->second.heldByOther = false;
+    return true;
+}
+
+bool VirtualCameras::isOpen(int number)
+{
+    QMutexLocker lock(&gMutex);
+    const auto found = gOpen.find(number);
+    return found != gOpen.end() && (found->second.openHere || found->second.heldByOther);
+}
+
+bool VirtualCameras::isHeldByOtherProgram(int number)
+{
+    QMutexLocker lock(&gMutex);
+    const auto found = gOpen.find(number);
+    return found != gOpen.end() && found->second.heldByOther;
+}
+
+int VirtualCameras::secondOpens()
+{
+    QMutexLocker lock(&gMutex);
+    return gSecondOpens;
 }
 
 std::vector<int> VirtualCameras::plugged()
@@ -110,8 +210,12 @@ std::optional<int> VirtualCameras::numberOf(const QString &identifier)
 
 int VirtualCameras::testPattern(int number)
 {
-    // smpte, ball, pinwheel, colors, circular: the ball moves by itself, the others scroll.
-    static constexpr std::array<int, 5> kPatterns{0, 18, 21, 24, 11};
+    // smpte, ball, gamut, colors, checkers-8: the ball moves by itself, the others scroll.
+    // Each is drawn on the source's one streaming thread and must take well under a frame
+    // period at every size, or the camera delivers less than its 30 fps: these cost at
+    // most about 11 ms a frame at 1920 x 1080 on a 2-core machine, where the pinwheel and
+    // circular patterns took 25 ms at 1080 x 1080 and up to 64 ms at 1920 x 1080.
+    static constexpr std::array<int, 5> kPatterns{0, 18, 15, 24, 10};
     return kPatterns[std::size_t(number - 1) % kPatterns.size()];
 }
 

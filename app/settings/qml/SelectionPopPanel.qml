@@ -72,9 +72,9 @@ Item {
                 // A screen reader tells the current row by its selected state.
                 Accessible.selected: row.current
                 activeFocusOnTab: true
-                Keys.onReturnPressed: row.tap()
-                Keys.onEnterPressed: row.tap()
-                Keys.onSpacePressed: row.tap()
+                Keys.onReturnPressed: function(event) { row.keyTap(event.key, event.isAutoRepeat) }
+                Keys.onEnterPressed: function(event) { row.keyTap(event.key, event.isAutoRepeat) }
+                Keys.onSpacePressed: function(event) { row.keyTap(event.key, event.isAutoRepeat) }
                 onTapped: panel.chosen(row.value)
 
                 Rectangle {

@@ -315,19 +315,14 @@ RoutePage {
                 clip: true
 
                 Repeater {
-                    model: settings.hasCamera && DevicesManager.currentCameraId !== ""
-                           ? [CameraSession.previewKey(DevicesManager.currentCameraId) + "#" + CameraSession.viewGeneration]
-                           : []
+                    model: settings.hasCamera && DevicesManager.currentCameraId !== "" ? 1 : 0
                     delegate: CameraPreview {
                         objectName: "settingPreview"
                         anchors.fill: previewBox
+                        owner: CameraSession.cameraOwner
                         deviceId: DevicesManager.currentCameraId
                         pictureResolution: CameraSession.pictureResolution
                         active: true
-                        Component.onCompleted: CameraSession.previewLoading(deviceId)
-                        onCameraInitialised: function(controller, nativeSize) {
-                            CameraSession.previewInitialised(deviceId, controller, nativeSize)
-                        }
                     }
                 }
 

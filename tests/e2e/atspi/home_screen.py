@@ -26,11 +26,6 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import vidora_e2e as e2e  # noqa: E402
 
 
-def device_id(number):
-    # The virtual USB camera: vendor 0x1209, product 0x5643, location 0xFE000000 | n << 20.
-    return "%d-%d-%d" % (0x1209, 0x5643, 0xFE000000 | (number << 20))
-
-
 def media(session, pattern):
     """The files under the session's data folder (~/.local/share, where the media
     folder is; the cache's working copies of videos stay out) whose names match
@@ -68,12 +63,6 @@ def check_video(path, report, label):
               "%d frames, %.2f s" % (frames, seconds))
 
 
-def frames_advance(session, expected):
-    start = int(session.wait_status(expected)["frames"])
-    return session.wait_status(expected, "the preview's frames to advance past %d with %s" % (start + 5, expected),
-                               condition=lambda s: int(s["frames"]) > start + 5)
-
-
 def wait_stable_file(path, seconds=1.0):
     """Waits until the file's size holds still for `seconds` (a video being finished)."""
     last = [-1, time.monotonic()]
@@ -85,26 +74,6 @@ def wait_stable_file(path, seconds=1.0):
             return False
         return size > 0 and time.monotonic() - last[1] >= seconds
     e2e.wait_until(probe, "%s to be written out" % path)
-
-
-def buttons(session):
-    return [c.name for c in session.controls("push button")]
-
-
-def open_pop(session, name):
-    """Presses a control and answers the names of the buttons the pop-up added, once
-    they read the same twice running."""
-    before = set(buttons(session))
-    session.press(name, prefix=True)
-    last = []
-
-    def settled():
-        nonlocal last
-        rows, previous = [b for b in buttons(session) if b not in before], last
-        last = rows
-        return rows if rows and rows == previous else None
-    return e2e.wait_until(settled, "the pop-up of %r to open with rows" % name,
-                          describe=lambda: "buttons: %s" % buttons(session))
 
 
 def send_wm_delete(display, window):
@@ -145,10 +114,10 @@ def send_wm_delete(display, window):
 
 def test(make):
     report = []
-    one, two = device_id(1), device_id(2)
+    one, two = e2e.virtual_device_id(1), e2e.virtual_device_id(2)
     with make(args=["--virtual-cameras", "2"], language="en", quick_backend=None) as session:
         # One camera selected and streaming; the selector names it.
-        first = frames_advance(session, {"selected": one, "streaming": "1"})
+        first = session.frames_advance({"selected": one, "streaming": "1"})
         selector = session.name_of("Camera: ", accept=lambda n: n != "Camera: " + session.text("LanguageIntl.noDevice"),
                                    what="the selector to name a camera")
         report.append("start: %s, camera %s, %s frames" % (selector, first["camera"], first["frames"]))
@@ -172,12 +141,17 @@ def test(make):
             session.press("Photo delay: ", prefix=True)
         session.name_of("Photo delay: ", accept=lambda n: n == "Photo delay: 2 s", what="the delay at 2 s")
         before = media(session, "Photo_*.png")
+        asked = time.monotonic()  # the countdown cannot start before this
         session.press("Take photo")
         pressed = time.monotonic()
         time.sleep(0.5)
         session.screenshot("countdown")
-        e2e.check(not [p for p in media(session, "Photo_*.png") if p not in before],
-                  "no photo yet 0.5 s into the 2 s countdown", str(media(session, "Photo_*.png")))
+        early = [p for p in media(session, "Photo_*.png") if p not in before]
+        listed = time.monotonic() - asked
+        # A loaded machine may take long to press and to take the screenshot: the listing
+        # proves something only while it ended inside the countdown.
+        if listed < 1.8:
+            e2e.check(not early, "no photo yet %.1f s into the 2 s countdown" % listed, str(early))
         photo2 = wait_new(session, "Photo_*.png", before, "a second Photo_*.png after the countdown", timeout=10)
         waited = time.monotonic() - pressed
         report.append("photo, 2 s delay: %s after %.1f s" % (os.path.basename(photo2), waited))
@@ -220,11 +194,11 @@ def test(make):
         session.find("Take photo")
 
         # The second camera from the device pop-up.
-        rows = open_pop(session, "Camera: ")
+        rows = session.open_pop("Camera: ")
         report.append("device pop-up rows: %s" % ", ".join(rows))
         e2e.check(len(rows) == 2, "two rows in the device pop-up", str(rows))
         session.press(rows[1])
-        second = frames_advance(session, {"selected": two, "streaming": "1"})
+        second = session.frames_advance({"selected": two, "streaming": "1"})
         e2e.check(second["camera"] != first["camera"], "another capture device for camera 2", second["camera"])
         session.name_of("Camera: ", accept=lambda n: n.endswith(rows[1]), what="the selector to name %r" % rows[1])
         report.append("chose %r: camera %s, %s frames" % (rows[1], second["camera"], second["frames"]))
@@ -235,7 +209,7 @@ def test(make):
         session.find("Stop recording")
         time.sleep(3)
         session.command("unplug", "2")
-        moved = frames_advance(session, {"selected": one, "streaming": "1"})
+        moved = session.frames_advance({"selected": one, "streaming": "1"})
         session.find("Record")
         video2 = wait_new(session, "Video_*.mp4", before, "the cut-off recording kept as a Video_*.mp4")
         wait_stable_file(video2)
@@ -253,7 +227,7 @@ def test(make):
         answer = session.command("plug")
         e2e.check(answer.startswith("plugged "), "a camera plugged back", answer)
         number = int(answer.split()[1])
-        back = frames_advance(session, {"selected": device_id(number), "streaming": "1"})
+        back = session.frames_advance({"selected": e2e.virtual_device_id(number), "streaming": "1"})
         report.append("%s: preview back, %s frames" % (answer, back["frames"]))
 
         # Closed like a window manager closes it: the process ends.

@@ -31,11 +31,6 @@ CAMERAS = [
 ]
 
 
-def device_id(number):
-    # The virtual USB camera: vendor 0x1209, product 0x5643, location 0xFE000000 | n << 20.
-    return "%d-%d-%d" % (0x1209, 0x5643, 0xFE000000 | (number << 20))
-
-
 def aspect(width, height):
     ratio = width / height
     for label, value in (("16:9", 16 / 9), ("4:3", 4 / 3), ("1:1", 1.0)):
@@ -89,18 +84,10 @@ def close_pop(session, rows):
         session.wait_gone(name)
 
 
-def frames_advance(session, expected):
-    """Waits until the status shows the `expected` fields and the preview's frame
-    counter moving on; answers the status."""
-    start = int(session.wait_status(expected)["frames"])
-    return session.wait_status(expected, "the preview's frames to advance past %d with %s" % (start + 5, expected),
-                               condition=lambda s: int(s["frames"]) > start + 5)
-
-
 def settings_of_camera(session, number, shape, largest, report):
-    dev = device_id(number)
+    dev = e2e.virtual_device_id(number)
     w, h = largest
-    home_status = frames_advance(session, {"selected": dev, "streaming": "1"})
+    home_status = session.frames_advance({"selected": dev, "streaming": "1"})
     e2e.check(("vcam%d" % number) in home_status["camera"],
               "camera %d's capture device for its USB device" % number, home_status["camera"])
 
@@ -111,7 +98,7 @@ def settings_of_camera(session, number, shape, largest, report):
     # The settings screen switches the camera to the largest size offered; the box says
     # so, and the frames the preview gets have it.
     e2e.check(size_in(camera_value) == (w, h), "the camera box to show %dx%d" % (w, h), camera_value)
-    frames_advance(session, {"selected": dev, "streaming": "1", "frame": "%dx%d" % (w, h)})
+    session.frames_advance({"selected": dev, "streaming": "1", "frame": "%dx%d" % (w, h)})
     e2e.check(shape in video_value, "a %s record resolution in the video box" % shape, video_value)
 
     rows = open_pop(session, "LanguageIntl.cameraSetting")
@@ -132,7 +119,7 @@ def settings_of_camera(session, number, shape, largest, report):
         e2e.wait_until(lambda: size_in(value_of(session, "LanguageIntl.cameraSetting")) == (1280, 720),
                        "the camera box to show 1280x720",
                        describe=lambda: value_of(session, "LanguageIntl.cameraSetting"))
-        switched = frames_advance(session, {"selected": dev, "streaming": "1", "frame": "1280x720"})
+        switched = session.frames_advance({"selected": dev, "streaming": "1", "frame": "1280x720"})
         report.append("  chose 1280x720: preview frames %s, %s frames so far" % (switched["frame"],
                                                                                  switched["frames"]))
     else:
@@ -149,19 +136,19 @@ def settings_of_camera(session, number, shape, largest, report):
     # Back home: the home preview runs again.
     session.press("Back")
     session.find(session.text("LanguageIntl.setting"))
-    frames_advance(session, {"selected": dev, "streaming": "1"})
+    session.frames_advance({"selected": dev, "streaming": "1"})
 
 
 def screenshots(make, language, report):
     """The settings screen and its two pop-ups open in `language`, drawn with OpenGL
     (Qt Quick's software renderer leaves video out of the preview)."""
     with make(args=["--virtual-cameras", "1"], language=language, quick_backend=None) as session:
-        frames_advance(session, {"selected": device_id(1), "streaming": "1"})
+        session.frames_advance({"selected": e2e.virtual_device_id(1), "streaming": "1"})
         session.press(session.text("LanguageIntl.setting"))
         value_of(session, "LanguageIntl.cameraSetting")
         value_of(session, "LanguageIntl.videoSetting")
         # The settings screen's preview runs at the largest size before the picture.
-        frames_advance(session, {"selected": device_id(1), "streaming": "1", "frame": "1920x1080"})
+        session.frames_advance({"selected": e2e.virtual_device_id(1), "streaming": "1", "frame": "1920x1080"})
         shots = [session.screenshot("%s_settings" % language)]
         for key, label in (("LanguageIntl.cameraSetting", "camera"), ("LanguageIntl.videoSetting", "record")):
             rows = open_pop(session, key)

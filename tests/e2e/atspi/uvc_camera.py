@@ -32,11 +32,9 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import vidora_e2e as e2e  # noqa: E402
 from home_screen import media, wait_new, wait_stable_file  # noqa: E402
-from settings_screen import frames_advance, open_pop, size_in, value_of  # noqa: E402
+from settings_screen import open_pop, size_in, value_of  # noqa: E402
 from uvc_emulation import UvcEmulator, camera_name, capture_id, device_id  # noqa: E402
 
-# Set VIDORA_UVC_STRICT=1 to run this suite with the kernel's exclusive open as well.
-SAME_PROCESS_REOPEN = os.environ.get("VIDORA_UVC_STRICT") != "1"
 MODES = ["640x480 YUY2 30fps", "1920x1080 YUY2 5fps", "1920x1080 MJPG 30fps", "1280x720 MJPG 30fps",
          "640x480 MJPG 30fps"]
 
@@ -159,19 +157,17 @@ def check_listing(app, env, report):
 def test(make):
     app, out_dir, emulator = sys.argv[1], sys.argv[2], sys.argv[3]
     report = []
-    # The application opens a new preview before the old one has let go of the camera
-    # (a screen change, a resolution switch): the kernel refuses that with EBUSY, and
-    # uvc_camera_busy.py checks it does not happen. Here the emulation lets the process
-    # reopen, so that the rest of the V4L2 path is checked apart from it.
-    with UvcEmulator(emulator, os.path.join(out_dir, "frames"), cameras=2, no_zoom=[2],
-                     same_process_reopen=SAME_PROCESS_REOPEN) as cams:
+    # The emulation refuses a second streaming open as the kernel does (EBUSY), also from
+    # the application's own process: every screen change, resolution switch and reopen
+    # below must let the camera go before it opens it again.
+    with UvcEmulator(emulator, os.path.join(out_dir, "frames"), cameras=2, no_zoom=[2]) as cams:
         env = dict(os.environ)
         env.update(cams.env)
         check_listing(app, env, report)
 
         with make(args=["--virtual-cameras", "1"], env=cams.env, language="en") as session:
             # The USB monitor reports the emulated cameras first: camera 1 is selected.
-            home = frames_advance(session, {"selected": device_id(1), "streaming": "1"})
+            home = session.frames_advance({"selected": device_id(1), "streaming": "1"})
             e2e.check(home["camera"] == capture_id(1), "camera 1's capture device", home["camera"])
             session.command("unplug", "1")  # the simulated camera, not needed
             first = cams.status(1)
@@ -184,7 +180,7 @@ def test(make):
             e2e.check(size_in(camera_value) == (1920, 1080), "the camera box at 1920x1080", camera_value)
             cams.wait_stream(1, {"streaming": "1", "format": "MJPG", "size": "1920x1080", "fps": "30"},
                              "camera 1 streaming MJPEG 1920x1080 at 30 fps")
-            frames_advance(session, {"selected": device_id(1), "streaming": "1", "frame": "1920x1080"})
+            session.frames_advance({"selected": device_id(1), "streaming": "1", "frame": "1920x1080"})
             record_size = record_size_in(value_of(session, "LanguageIntl.videoSetting"))
             rows = open_pop(session, "LanguageIntl.cameraSetting")
             sizes = [size_in(n) for n, _ in rows]
@@ -200,7 +196,7 @@ def test(make):
             report.append("settings preview: camera hands out %.1f frames/s" % rate)
             session.press("Back")
             session.find("Take photo")
-            frames_advance(session, {"selected": device_id(1), "streaming": "1", "frame": "1920x1080"})
+            session.frames_advance({"selected": device_id(1), "streaming": "1", "frame": "1920x1080"})
             streamed = cams.wait_stream(1, {"streaming": "1", "format": "MJPG", "size": "1920x1080", "fps": "30"})
             report.append("home at 1920x1080: camera hands out %.1f frames/s, %s dropped so far" %
                           (stream_rate(cams, 1), streamed["dropped"]))
@@ -246,7 +242,7 @@ def test(make):
                 session.wait_gone(name)
             cams.wait_stream(1, {"streaming": "1", "format": "MJPG", "size": "1280x720", "fps": "30"},
                              "camera 1 streaming MJPEG 1280x720 at 30 fps")
-            switched = frames_advance(session, {"selected": device_id(1), "streaming": "1", "frame": "1280x720"})
+            switched = session.frames_advance({"selected": device_id(1), "streaming": "1", "frame": "1280x720"})
             report.append("switched to 1280x720: preview %s" % switched["frame"])
             # The switch shows its loading overlay until it is done, and Back pressed
             # while it shows only closes it: a user waits for it to go first.
@@ -254,7 +250,7 @@ def test(make):
                            "the resolution switch to finish")
             session.press("Back")
             session.find("Take photo")
-            frames_advance(session, {"selected": device_id(1), "streaming": "1"})
+            session.frames_advance({"selected": device_id(1), "streaming": "1"})
 
             # Zoom through the camera's own control: zoom_absolute moves, the picture is
             # not cropped by the application (the emulation does not magnify its picture,
@@ -277,7 +273,7 @@ def test(make):
 
             # Camera 1 pulled out while previewing: the preview moves on to camera 2.
             cams.command("unplug", 1)
-            moved = frames_advance(session, {"selected": device_id(2), "streaming": "1"})
+            moved = session.frames_advance({"selected": device_id(2), "streaming": "1"})
             e2e.check(moved["camera"] == capture_id(2), "camera 2's capture device", moved["camera"])
             report.append("camera 1 pulled out: preview on %s" % moved["camera"])
 
@@ -311,7 +307,7 @@ def test(make):
 
             # Camera 1 plugged in again: the preview is back.
             cams.command("plug", 1)
-            back = frames_advance(session, {"selected": device_id(1), "streaming": "1"})
+            back = session.frames_advance({"selected": device_id(1), "streaming": "1"})
             report.append("camera 1 plugged in again: preview %s, %s frames" % (back["camera"], back["frames"]))
     print("\n".join(report))
     with open(os.path.join(out_dir, "uvc_camera.txt"), "w", encoding="utf-8") as f:

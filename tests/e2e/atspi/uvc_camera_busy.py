@@ -17,7 +17,6 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import vidora_e2e as e2e  # noqa: E402
-from settings_screen import frames_advance  # noqa: E402
 from uvc_emulation import UvcEmulator, device_id  # noqa: E402
 
 IN_USE = re.compile(r"in use", re.IGNORECASE)
@@ -27,8 +26,6 @@ BUSY = re.compile(r"is busy|EBUSY|Device or resource busy", re.IGNORECASE)
 def log_text(session):
     with open(session.log_path(), encoding="utf-8", errors="replace") as f:
         return f.read()
-
-
 
 
 def shown_texts(session):
@@ -62,7 +59,7 @@ def test(make):
             # Free again: the preview starts by itself.
             cams.command("release", 1)
             try:
-                frames_advance(session, {"selected": device_id(1), "streaming": "1"})
+                session.frames_advance({"selected": device_id(1), "streaming": "1"})
                 report.append("released: the preview started by itself")
             except e2e.Failure as failure:
                 failures.append("released: " + failure.line())
@@ -70,7 +67,7 @@ def test(make):
                 # Go on with the screen changes from a running preview.
                 cams.command("unplug", 1)
                 cams.command("plug", 1)
-                frames_advance(session, {"selected": device_id(1), "streaming": "1"})
+                session.frames_advance({"selected": device_id(1), "streaming": "1"})
 
             # Screen changes: each new preview opens after the old one has let go.
             for round_ in range(1, 4):
@@ -78,10 +75,10 @@ def test(make):
                 session.press(session.text("LanguageIntl.setting"))
                 try:
                     cams.wait_stream(1, {"streaming": "1"}, "camera 1 streaming on the settings screen")
-                    frames_advance(session, {"selected": device_id(1), "streaming": "1", "frame": "1920x1080"})
+                    session.frames_advance({"selected": device_id(1), "streaming": "1", "frame": "1920x1080"})
                     session.press("Back")
                     session.find("Take photo")
-                    frames_advance(session, {"selected": device_id(1), "streaming": "1"})
+                    session.frames_advance({"selected": device_id(1), "streaming": "1"})
                     busy = len(BUSY.findall(log_text(session))) - busy_before
                     e2e.check(busy == 0, "no busy device in the log", "%d busy line(s)" % busy)
                     report.append("screen change round %d: streaming again, no busy device" % round_)

@@ -33,11 +33,9 @@ def camera_name(number):
 
 
 class UvcEmulator:
-    def __init__(self, binary, frames_dir, cameras=1, no_zoom=(), same_process_reopen=False):
+    def __init__(self, binary, frames_dir, cameras=1, no_zoom=()):
         self.binary = binary
         self.args = ["--cameras", str(cameras), "--frames", frames_dir]
-        if same_process_reopen:
-            self.args.append("--same-process-reopen")
         for n in no_zoom:
             self.args += ["--no-zoom", str(n)]
         os.makedirs(frames_dir, exist_ok=True)

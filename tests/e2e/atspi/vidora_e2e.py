@@ -499,6 +499,25 @@ class Session:
         return wait_until(probe, what or "a %s named starting with %r" % (role or "control", prefix), timeout,
                           describe=lambda: self._describe_controls())
 
+    def buttons(self):
+        """The names of the push buttons showing now."""
+        return [c.name for c in self.controls("push button")]
+
+    def open_pop(self, name):
+        """Presses the control named starting with `name` and answers the names of the
+        buttons the pop-up added, once they read the same twice running."""
+        before = set(self.buttons())
+        self.press(name, prefix=True)
+        last = []
+
+        def settled():
+            nonlocal last
+            rows, previous = [b for b in self.buttons() if b not in before], last
+            last = rows
+            return rows if rows and rows == previous else None
+        return wait_until(settled, "the pop-up of %r to open with rows" % name,
+                          describe=lambda: "buttons: %s" % self.buttons())
+
     # --- keys and pictures ----------------------------------------------------------
 
     def window_id(self):
@@ -560,6 +579,25 @@ class Session:
         what = what or "status " + " ".join("%s=%s" % kv for kv in expected.items())
         return wait_until(probe, what, timeout,
                           describe=lambda: "status " + " ".join("%s=%s" % kv for kv in last.items()))
+
+    def frames_advance(self, expected):
+        """Waits for the status `expected` and then for the preview's frames to move on
+        by more than five; answers the status."""
+        start = int(self.wait_status(expected)["frames"])
+        return self.wait_status(expected, "the preview's frames to advance past %d with %s" % (start + 5, expected),
+                                condition=lambda s: int(s["frames"]) > start + 5)
+
+
+def virtual_device_id(number):
+    """The USB device id of simulated camera n: vendor 0x1209, product 0x5643, location
+    0xFE000000 | n << 20."""
+    return "%d-%d-%d" % (0x1209, 0x5643, 0xFE000000 | (number << 20))
+
+
+def virtual_capture_id(number):
+    """The capture-device identifier of simulated camera n (location, vendor, product,
+    "vcamN")."""
+    return "0x%08X%04X%04X/vcam%d" % (0xFE000000 | (number << 20), 0x1209, 0x5643, number)
 
 
 def check(condition, expected, found=""):

@@ -113,9 +113,25 @@ public:
 
     std::unique_ptr<CameraController> open(const QString &identifier, PictureResolution preset) override
     {
+        return openCamera(identifier, preset).camera;
+    }
+
+    OpenResult openCamera(const QString &identifier, PictureResolution preset) override
+    {
+        OpenResult result;
+        const auto refuse = [&result, &identifier](CameraErrorCode code, const QString &message) {
+            // A busy device is the caller's to report: it tries again while it waits, and
+            // says so once.
+            if (code != CameraErrorCode::busy)
+                appLog(QStringLiteral("[Camera] cannot open %1: %2 (%3)").arg(identifier, message, textForm(code)), true);
+            result.error = CameraError{code, message};
+            return std::move(result);
+        };
         ElementPtr source;
         QList<CameraMode> modes;
-        if (const auto number = VirtualCameras::numberOf(identifier)) {
+        std::unique_ptr<VirtualCameraLease> lease;
+        const std::optional<int> number = VirtualCameras::numberOf(identifier);
+        if (number) {
             modes = VirtualCameras::modes(*number);
             source = adoptFloating(gst_element_factory_make("videotestsrc", nullptr));
             if (source) {
@@ -131,19 +147,32 @@ public:
                 }
             }
         }
-        if (!source) {
-            appLog(QStringLiteral("[Camera] no capture device %1").arg(identifier), true);
-            return nullptr;
-        }
+        if (!source && !number)
+            return refuse(CameraErrorCode::gone, QStringLiteral("no capture device %1").arg(identifier));
+        if (!source)
+            return refuse(CameraErrorCode::failed, QStringLiteral("the test source cannot be made"));
         const auto mode = selectMode(modes, preset);
-        if (!mode) {
-            appLog(QStringLiteral("[Camera] %1 offers no usable mode").arg(identifier), true);
-            return nullptr;
+        if (!mode)
+            return refuse(CameraErrorCode::failed, QStringLiteral("%1 offers no usable mode").arg(identifier));
+        if (number) {
+            // The simulated device is opened where v4l2src would open its node: just
+            // before the pipeline starts. One program at a time, as the kernel has it.
+            CameraErrorCode refusal = CameraErrorCode::failed;
+            lease = VirtualCameras::open(*number, &refusal);
+            if (!lease) {
+                return refuse(refusal, refusal == CameraErrorCode::busy
+                                           ? QStringLiteral("Device '%1' is busy").arg(identifier)
+                                           : QStringLiteral("no capture device %1").arg(identifier));
+            }
         }
         auto controller = std::make_unique<GstCameraController>(identifier, preset, *mode, std::move(source));
-        if (!controller->start())
-            return nullptr;
-        return controller;
+        controller->holdDevice(std::move(lease));
+        if (!controller->start()) {
+            result.error = controller->startError();
+            return result;
+        }
+        result.camera = std::move(controller);
+        return result;
     }
 };
 

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <stdexcept>
@@ -102,6 +103,55 @@ QVideoFrame copyToVideoFrame(GstSample *sample)
     }
     frame.unmap();
     return frame;
+}
+
+// Streaming thread: the file starts at time zero with the first frame that reaches the
+// branch, whatever the clock says. A source that keeps its rate stamps its frames with
+// the clock's time, but one that falls behind (a camera that cannot keep up, a picture
+// that is slow to draw) stamps them earlier and earlier: an offset taken from the clock
+// when the recording starts would put its first frames before zero, and the muxer drops
+// them. The offset goes on the tee's pad while the first frame waits in a blocking
+// probe, which runs before the pad sends its pending events again: the segment with the
+// offset reaches the branch ahead of that frame.
+void startAtFirstFrame(GstPad *teePad)
+{
+    gst_pad_add_probe(
+        teePad, GstPadProbeType(GST_PAD_PROBE_TYPE_BUFFER | GST_PAD_PROBE_TYPE_BLOCK),
+        [](GstPad *pad, GstPadProbeInfo *info, gpointer) {
+            // Frames pushed before the branch is linked go nowhere; the first linked one counts.
+            if (!gst_pad_is_linked(pad))
+                return GST_PAD_PROBE_PASS;
+            GstBuffer *buffer = GST_PAD_PROBE_INFO_BUFFER(info);
+            const RefPtr<GstEvent> segmentEvent = adopt(gst_pad_get_sticky_event(pad, GST_EVENT_SEGMENT, 0));
+            if (buffer && GST_BUFFER_PTS_IS_VALID(buffer) && segmentEvent) {
+                const GstSegment *segment = nullptr;
+                gst_event_parse_segment(segmentEvent.get(), &segment);
+                const guint64 running = gst_segment_to_running_time(segment, GST_FORMAT_TIME, GST_BUFFER_PTS(buffer));
+                if (GST_CLOCK_TIME_IS_VALID(running))
+                    gst_pad_set_offset(pad, -gint64(running));
+            }
+            return GST_PAD_PROBE_REMOVE;
+        },
+        nullptr, nullptr);
+}
+
+// What a pipeline error means for the user. v4l2src reports a device that another
+// program streams from as a busy resource (EBUSY at S_FMT or REQBUFS), a refused open()
+// with the system's text for its errno, and a device pulled out with ENODEV's.
+CameraErrorCode classifyError(const GError *error, const char *debug)
+{
+    if (!error || error->domain != GST_RESOURCE_ERROR)
+        return CameraErrorCode::failed;
+    if (error->code == GST_RESOURCE_ERROR_BUSY)
+        return CameraErrorCode::busy;
+    if (error->code == GST_RESOURCE_ERROR_NOT_FOUND)
+        return CameraErrorCode::gone;
+    const QByteArray details(debug ? debug : "");
+    if (details.contains(g_strerror(EBUSY)))
+        return CameraErrorCode::busy;
+    if (details.contains(g_strerror(ENODEV)))
+        return CameraErrorCode::gone;
+    return CameraErrorCode::failed;
 }
 
 RecordingResult recordingError(const QString &code, const QString &message)
@@ -229,7 +279,18 @@ bool GstCameraController::start()
         appLog(QStringLiteral("[Camera] opened %1 in %2").arg(identifier_, modeText(mode_)));
         return true;
     } catch (const std::exception &e) {
-        appLog(QStringLiteral("[Camera] cannot open %1: %2").arg(identifier_, QString::fromUtf8(e.what())), true);
+        {
+            // The pipeline's own report (posted while the state changed) says more than
+            // the step that failed.
+            QMutexLocker lock(&firstErrorMutex_);
+            startError_ = firstError_.value_or(CameraError{CameraErrorCode::failed, QString::fromUtf8(e.what())});
+        }
+        // A busy device is the caller's to report (it tries again and says so once).
+        if (startError_.code != CameraErrorCode::busy) {
+            appLog(QStringLiteral("[Camera] cannot open %1: %2 (%3)")
+                       .arg(identifier_, startError_.message, textForm(startError_.code)),
+                   true);
+        }
         stopPipeline();
         return false;
     }
@@ -237,10 +298,14 @@ bool GstCameraController::start()
 
 void GstCameraController::stopPipeline()
 {
-    if (!pipeline_)
+    if (!pipeline_) {
+        lease_.reset();
         return;
-    // Setting NULL waits for the streaming threads, so no callback runs after this.
+    }
+    // Setting NULL waits for the streaming threads, so no callback runs after this, and
+    // closes the device: only now may it be opened again.
     gst_element_set_state(pipeline_.get(), GST_STATE_NULL);
+    lease_.reset();
     const BusPtr bus = adopt(gst_element_get_bus(pipeline_.get()));
     gst_bus_set_sync_handler(bus.get(), nullptr, nullptr, nullptr);
     if (recording_) {
@@ -319,6 +384,7 @@ GstBusSyncReply GstCameraController::onBusMessage(GstBus *, GstMessage *raw, gpo
         const QString source = QString::fromUtf8(GST_OBJECT_NAME(GST_MESSAGE_SRC(message.get())));
         const QString text =
             QStringLiteral("%1 (%2)").arg(QString::fromUtf8(error ? error->message : "unknown error"), source);
+        const CameraError cameraError{classifyError(error.get(), debug.get()), text};
         if (source.startsWith(QLatin1String("recording-"))) {
             // The branch failed (a full disk, an encoder error): from now on the tee
             // drops what it would hand the branch, so the failure does not travel up
@@ -327,8 +393,13 @@ GstBusSyncReply GstCameraController::onBusMessage(GstBus *, GstMessage *raw, gpo
             QMetaObject::invokeMethod(
                 controller, [controller, text] { controller->handleRecordingError(text); }, Qt::QueuedConnection);
         } else {
+            {
+                QMutexLocker lock(&controller->firstErrorMutex_);
+                if (!controller->firstError_)
+                    controller->firstError_ = cameraError;
+            }
             QMetaObject::invokeMethod(
-                controller, [controller, text] { controller->handleError(text); }, Qt::QueuedConnection);
+                controller, [controller, cameraError] { controller->handleError(cameraError); }, Qt::QueuedConnection);
         }
     } else if (GST_MESSAGE_TYPE(message.get()) == GST_MESSAGE_WARNING) {
         GError *rawError = nullptr;
@@ -339,11 +410,12 @@ GstBusSyncReply GstCameraController::onBusMessage(GstBus *, GstMessage *raw, gpo
     return GST_BUS_DROP;
 }
 
-void GstCameraController::handleError(const QString &message)
+void GstCameraController::handleError(const CameraError &error)
 {
     if (stopped_)
         return;
-    appLog(QStringLiteral("[Camera] %1 stopped: %2").arg(identifier_, message), true);
+    const QString &message = error.message;
+    appLog(QStringLiteral("[Camera] %1 stopped: %2 (%3)").arg(identifier_, message, textForm(error.code)), true);
     RecordingFinished onFinished;
     QString path;
     if (recording_) {
@@ -357,7 +429,7 @@ void GstCameraController::handleError(const QString &message)
         result.stats = lastStats_;
         onFinished(result);
     }
-    Q_EMIT failed(message);
+    Q_EMIT failed(error);
 }
 
 void GstCameraController::cutOffRecordingBranch()
@@ -505,13 +577,11 @@ QCoro::Task<StartRecordingResult> GstCameraController::startRecording(RecordingO
         for (GstElement *e : {rec.sink.get(), rec.muxer.get(), rec.parser.get(), rec.encoder.get(), rec.queue.get()})
             gst_element_sync_state_with_parent(e);
 
-        // The file starts at time zero: offset the branch by the running time so far.
-        if (const ClockPtr clock = adopt(gst_element_get_clock(pipeline_.get()))) {
-            const GstClockTime running = gst_clock_get_time(clock.get()) - gst_element_get_base_time(pipeline_.get());
-            gst_pad_set_offset(queueSink.get(), -gint64(running));
-        }
         rec.teePad = adopt(gst_element_request_pad_simple(tee_.get(), "src_%u"));
-        if (!rec.teePad || gst_pad_link(rec.teePad.get(), queueSink.get()) != GST_PAD_LINK_OK)
+        if (!rec.teePad)
+            throw std::runtime_error("recording branch cannot be attached");
+        startAtFirstFrame(rec.teePad.get());
+        if (gst_pad_link(rec.teePad.get(), queueSink.get()) != GST_PAD_LINK_OK)
             throw std::runtime_error("recording branch cannot be attached");
         {
             QMutexLocker lock(&recordingPadMutex_);

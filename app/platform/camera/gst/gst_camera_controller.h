@@ -1,6 +1,7 @@
 #pragma once
 
 #include "../camera_backend.h"
+#include "../virtual_cameras.h"
 #include "gst_handles.h"
 #include "gst_platform.h"
 
@@ -38,8 +39,13 @@ public:
                         QObject *parent = nullptr);
     ~GstCameraController() override;
 
-    // Builds and starts the pipeline; false (logged) when it cannot.
+    // A simulated camera's lease: held while the pipeline runs, and given back once it
+    // has reached NULL, as a real device node is closed then.
+    void holdDevice(std::unique_ptr<VirtualCameraLease> lease) { lease_ = std::move(lease); }
+    // Builds and starts the pipeline; false (logged) when it cannot, and startError()
+    // says why.
     bool start();
+    CameraError startError() const { return startError_; }
 
     QString deviceId() const override { return identifier_; }
     PictureResolution pictureResolution() const override { return preset_; }
@@ -78,7 +84,7 @@ private:
     static GstBusSyncReply onBusMessage(GstBus *bus, GstMessage *message, gpointer self);
     void handleSample(SamplePtr sample);
     void deliverFrame();
-    void handleError(const QString &message);
+    void handleError(const CameraError &error);
     void handleRecordingError(const QString &message);
     // Streaming thread: the tee stops feeding the recording branch.
     void cutOffRecordingBranch();
@@ -105,6 +111,12 @@ private:
     SamplePtr latestSample_;
     std::optional<QVideoFrame> pendingFrame_;
     std::atomic<bool> framePosted_{false};
+
+    std::unique_ptr<VirtualCameraLease> lease_;
+    CameraError startError_;
+    // The first error the pipeline posted, read by start() (set on a streaming thread).
+    QMutex firstErrorMutex_;
+    std::optional<CameraError> firstError_;
 
     std::optional<Recording> recording_;
     quint64 recordingSerial_ = 0;
