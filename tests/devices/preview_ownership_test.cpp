@@ -19,6 +19,7 @@
 #include "platform/camera/virtual_cameras.h"
 #include "platform/window_manager.h"
 
+#include <QPointer>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -95,6 +96,13 @@ public:
     }
     void TearDown() override
     {
+        // A resolution switch the settings screen started ends before the services go:
+        // its waits would never resume after them.
+        DevicesManager &manager = devices.devicesManager();
+        if (manager.selectedDevice()) {
+            const QPointer<DeviceController> controller = &manager.controllerFor(manager.selectedDevice()->deviceId);
+            EXPECT_TRUE(spinUntil([&] { return !controller || !controller->isSwitching(); }, kWaitMs));
+        }
         window.close();
         spinUntil([] { return false; }, 200);
         DeviceServices::setInstance(nullptr);

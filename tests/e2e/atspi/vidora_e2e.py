@@ -483,9 +483,12 @@ class Session:
         pause = self._last_press + self.TAP_GATE - time.monotonic()
         if pause > 0:
             time.sleep(pause)
-        self._last_press = time.monotonic()
         action = node.queryAction()
-        if action.nActions < 1 or not action.doAction(0):
+        done = action.nActions >= 1 and action.doAction(0)
+        # The application answers the action once it has run it, so the gate counts from
+        # the answer: a busy application takes the press later than it was sent.
+        self._last_press = time.monotonic()
+        if not done:
             raise Failure("%r to take its press action" % name, "%d action(s), the press refused" % action.nActions)
         return node
 
