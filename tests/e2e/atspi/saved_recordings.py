@@ -16,7 +16,6 @@ failed!" and exits 1, as ffmpeg does when a conversion breaks off half-way.
     saved_recordings.py VIDORA OUTPUT_DIR
 """
 
-import json
 import os
 import re
 import shutil
@@ -55,18 +54,6 @@ exit 1
     return path
 
 
-def probe(path):
-    """(width, height, frames, seconds) of a video as ffprobe reads it."""
-    r = subprocess.run(["ffprobe", "-v", "error", "-count_frames", "-select_streams", "v:0", "-show_entries",
-                        "stream=width,height,nb_read_frames:format=duration", "-of", "json", path],
-                       capture_output=True, text=True, timeout=120)
-    e2e.check(r.returncode == 0, "ffprobe to read %s" % path, r.stderr.strip())
-    info = json.loads(r.stdout)
-    stream = info.get("streams", [{}])[0]
-    return (int(stream.get("width", 0)), int(stream.get("height", 0)), int(stream.get("nb_read_frames", 0) or 0),
-            float(info.get("format", {}).get("duration", 0) or 0))
-
-
 def log_text(session):
     path = session.log_path()
     e2e.check(path, "a log file of the application")
@@ -99,7 +86,7 @@ def record(session, what):
 def check_whole(video, encoded, report, label):
     """The saved video is 1080 x 1080 and holds the encoded frames, as long as they
     last at 30 fps."""
-    width, height, frames, seconds = probe(video)
+    width, height, frames, seconds = e2e.video_facts(video)
     report.append("%s: %s, %dx%d, %d frames, %.3f s" % (label, os.path.basename(video), width, height, frames,
                                                         seconds))
     e2e.check((width, height) == (1080, 1080), "%s at 1080x1080" % label, "%dx%d" % (width, height))

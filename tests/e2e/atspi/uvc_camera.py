@@ -21,7 +21,6 @@ command socket gives the application's status (it is unplugged at once):
     uvc_camera.py VIDORA OUTPUT_DIR UVC_EMULATOR
 """
 
-import json
 import os
 import re
 import struct
@@ -70,17 +69,6 @@ def corner_brightness(path):
                         "gray", "-"], capture_output=True, timeout=60)
     e2e.check(r.returncode == 0 and r.stdout, "ffmpeg to read %s" % path, r.stderr.decode(errors="replace"))
     return sum(r.stdout) / len(r.stdout)
-
-
-def video_facts(path):
-    r = subprocess.run(["ffprobe", "-v", "error", "-count_frames", "-select_streams", "v:0", "-show_entries",
-                        "stream=nb_read_frames,width,height:format=duration", "-of", "json", path],
-                       capture_output=True, text=True, timeout=120)
-    e2e.check(r.returncode == 0, "ffprobe to read %s" % path, r.stderr.strip())
-    info = json.loads(r.stdout)
-    stream = info.get("streams", [{}])[0]
-    return (int(stream.get("nb_read_frames", 0) or 0), float(info.get("format", {}).get("duration", 0) or 0),
-            (int(stream.get("width", 0)), int(stream.get("height", 0))))
 
 
 def video_size(path):
@@ -220,7 +208,8 @@ def test(make):
                            "the video post-processed to the record resolution %dx%d" % record_size, timeout=300,
                            describe=lambda: str(video_size(video)))
             wait_stable_file(video)
-            frames, seconds, size = video_facts(video)
+            width, height, frames, seconds = e2e.video_facts(video)
+            size = (width, height)
             counts = e2e.wait_until(lambda: recording_counts(session), "the recording's frame counts in the log")
             report.append("10 s recording: %s, %d frames, %.2f s, %dx%d; camera: %d frames in, %d encoded, "
                           "%d dropped" % ((os.path.basename(video), frames, seconds) + size + counts))
@@ -298,7 +287,8 @@ def test(make):
             kept = wait_new(session, "Video_*.mp4", before, "the cut-off recording kept as a Video_*.mp4",
                             timeout=120)
             wait_stable_file(kept)
-            frames, seconds, size = video_facts(kept)
+            width, height, frames, seconds = e2e.video_facts(kept)
+            size = (width, height)
             report.append("camera 2 pulled out while recording: kept %s, %d frames, %.2f s" %
                           (os.path.basename(kept), frames, seconds))
             e2e.check(frames >= 30, "the kept recording with at least a second of video", "%d frames" % frames)

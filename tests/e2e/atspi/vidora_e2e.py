@@ -17,6 +17,7 @@ and ffmpeg (scripts/setup installs them).
 
 import collections
 import ctypes
+import json
 import os
 import re
 import shutil
@@ -601,6 +602,18 @@ def virtual_capture_id(number):
     """The capture-device identifier of simulated camera n (location, vendor, product,
     "vcamN")."""
     return "0x%08X%04X%04X/vcam%d" % (0xFE000000 | (number << 20), 0x1209, 0x5643, number)
+
+
+def video_facts(path):
+    """(width, height, frames, seconds) of a video as ffprobe reads it, counting its frames."""
+    r = subprocess.run(["ffprobe", "-v", "error", "-count_frames", "-select_streams", "v:0", "-show_entries",
+                        "stream=width,height,nb_read_frames:format=duration", "-of", "json", path],
+                       capture_output=True, text=True, timeout=120)
+    check(r.returncode == 0, "ffprobe to read %s" % path, r.stderr.strip())
+    info = json.loads(r.stdout)
+    stream = info.get("streams", [{}])[0]
+    return (int(stream.get("width", 0)), int(stream.get("height", 0)), int(stream.get("nb_read_frames", 0) or 0),
+            float(info.get("format", {}).get("duration", 0) or 0))
 
 
 def check(condition, expected, found=""):
