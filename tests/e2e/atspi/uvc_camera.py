@@ -287,8 +287,7 @@ def test(make):
             kept = wait_new(session, "Video_*.mp4", before, "the cut-off recording kept as a Video_*.mp4",
                             timeout=120)
             wait_stable_file(kept)
-            width, height, frames, seconds = e2e.video_facts(kept)
-            size = (width, height)
+            _width, _height, frames, seconds = e2e.video_facts(kept)
             report.append("camera 2 pulled out while recording: kept %s, %d frames, %.2f s" %
                           (os.path.basename(kept), frames, seconds))
             e2e.check(frames >= 30, "the kept recording with at least a second of video", "%d frames" % frames)
