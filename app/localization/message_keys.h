@@ -64,6 +64,35 @@ enum class LanguageIntl {
     delayInProgress,
     cameraInUse,
     previewStartsWhenFree,
+    // What screen readers call the controls that show only a picture.
+    takePhoto,
+    record,
+    stopRecording,
+    photoDelayOff,
+    photoDelaySeconds, // %1: the delay in seconds
+    zoomLevel,         // %1: the zoom as the button shows it ("2X")
+    back,
+    deleteItem,
+    showInFileManager,
+    exportItems,
+    rotate,
+    zoomOut,
+    zoomIn,
+    actualSize,
+    fullscreen,
+    exitFullscreen,
+    previous,
+    next,
+    play,
+    pause,
+    seek,
+    photo,
+    video,
+    // Why a capture failed, where it is known.
+    noRoomToRecord,         // %1: MB free, %2: the folder
+    mediaFolderNotWritable, // %1: the folder
+    cameraGone,
+    savedAtCameraSize,
 };
 Q_ENUM_NS(LanguageIntl)
 

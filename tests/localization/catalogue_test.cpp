@@ -2,6 +2,9 @@
 
 #include "localization/localization.h"
 
+#include <QDirIterator>
+#include <QFile>
+#include <QRegularExpression>
 #include <QTranslator>
 
 #include <gtest/gtest.h>
@@ -39,6 +42,44 @@ INSTANTIATE_TEST_SUITE_P(SupportedLanguages, CatalogueTest, ::testing::ValuesIn(
                          [](const ::testing::TestParamInfo<LanguageType> &param) {
                              return languageCode(param.param).toStdString();
                          });
+
+// The screens read their texts, screen-reader names included, from the catalogue whose
+// every key every language has (above): each key a QML file names literally exists, and
+// no accessible name or description is an English literal.
+TEST(ScreenTexts, ComeFromTheCatalogue)
+{
+    const QStringList keys = allMessageKeys();
+    const QRegularExpression lookup(QStringLiteral(R"re(qsTrId\("([^"]*)"\))re"));
+    const QRegularExpression spoken(QStringLiteral(R"re((accessibleName|Accessible\.name|Accessible\.description)\s*:(.*))re"));
+    const QRegularExpression literal(QStringLiteral(R"re("([^"]*)")re"));
+    const QRegularExpression word(QStringLiteral("[A-Za-z]"));
+    int files = 0;
+    int lookups = 0;
+    QDirIterator qml(QStringLiteral(VIDORA_APP_SOURCES), {QStringLiteral("*.qml")}, QDir::Files,
+                     QDirIterator::Subdirectories);
+    while (qml.hasNext()) {
+        QFile file(qml.next());
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << file.fileName().toStdString();
+        ++files;
+        const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+        for (int i = 0; i < lines.size(); ++i) {
+            const std::string where = file.fileName().toStdString() + ":" + std::to_string(i + 1);
+            for (const QRegularExpressionMatch &m : lookup.globalMatch(lines[i])) {
+                ++lookups;
+                EXPECT_TRUE(keys.contains(m.captured(1))) << where << ": no key " << m.captured(1).toStdString();
+            }
+            const QRegularExpressionMatch binding = spoken.match(lines[i]);
+            if (binding.hasMatch()) {
+                QString value = binding.captured(2);
+                value.remove(lookup);
+                for (const QRegularExpressionMatch &text : literal.globalMatch(value))
+                    EXPECT_FALSE(text.captured(1).contains(word)) << where << ": " << lines[i].trimmed().toStdString();
+            }
+        }
+    }
+    EXPECT_GT(files, 10);
+    EXPECT_GT(lookups, 30);
+}
 
 // Texts whose exact characters matter: no-break spaces, line feeds, leading spaces, and
 // texts that two keys share.

@@ -9,11 +9,12 @@ Rectangle {
     property string message
     objectName: "notification:" + notificationKind
 
+    // `said`: the kind's word, which screen readers read before the message.
     readonly property var look: ({
-        "success": { symbol: "\u2713", tint: "#2E9E5B", dashed: false },
-        "failure": { symbol: "\u2715", tint: "#D64541", dashed: false },
-        "warning": { symbol: "!", tint: "#E9A514", dashed: true },
-        "error":   { symbol: "\u26A0", tint: "#B0302C", dashed: true }
+        "success": { symbol: "\u2713", tint: "#2E9E5B", dashed: false, said: qsTrId("AppToastIntl.success") },
+        "failure": { symbol: "\u2715", tint: "#D64541", dashed: false, said: qsTrId("LanguageIntl.fail") },
+        "warning": { symbol: "!", tint: "#E9A514", dashed: true, said: qsTrId("AppToastIntl.warning") },
+        "error":   { symbol: "\u26A0", tint: "#B0302C", dashed: true, said: qsTrId("AppToastIntl.error") }
     })[notificationKind]
 
     width: Math.min(row.implicitWidth + 40, 520)
@@ -23,7 +24,7 @@ Rectangle {
     border.width: 2
     border.color: look.tint
     Accessible.role: Accessible.AlertMessage
-    Accessible.name: notificationKind + ": " + message
+    Accessible.name: look.said + ": " + message
 
     Row {
         id: row

@@ -20,7 +20,7 @@ Rectangle {
         anchors.left: parent.left
         anchors.leftMargin: 24 * DesignCanvas.scale
         anchors.verticalCenter: parent.verticalCenter
-        accessibleName: "Back"
+        accessibleName: qsTrId("LanguageIntl.back")
         activeFocusOnTab: true
         onTapped: AppShell.back()
 

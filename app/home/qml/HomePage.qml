@@ -218,9 +218,8 @@ RoutePage {
                 width: Math.max(36, 70 * page.s)
                 height: width
                 enabledTap: home.hasCamera
-                // No catalogue text names these controls; screen readers get English.
-                accessibleName: "Photo delay: " + (home.delayOption === 0 ? "off"
-                                                   : [0, 2, 5, 10][home.delayOption] + " s")
+                accessibleName: home.delayOption === 0 ? qsTrId("LanguageIntl.photoDelayOff")
+                                : qsTrId("LanguageIntl.photoDelaySeconds").arg([0, 2, 5, 10][home.delayOption])
                 onTapped: home.cycleDelay()
 
                 Image {
@@ -350,7 +349,7 @@ RoutePage {
                     face: Theme.text
                     lightFace: true
                     enabledTap: home.hasCamera
-                    accessibleName: "Take photo"
+                    accessibleName: qsTrId("LanguageIntl.takePhoto")
                     onTapped: home.requestPhoto()
 
                     Image {
@@ -370,7 +369,7 @@ RoutePage {
                     face: home.isRecording ? Theme.record : Theme.text
                     lightFace: !home.isRecording
                     enabledTap: home.hasCamera
-                    accessibleName: home.isRecording ? "Stop recording" : "Record"
+                    accessibleName: home.isRecording ? qsTrId("LanguageIntl.stopRecording") : qsTrId("LanguageIntl.record")
                     onTapped: home.toggleRecording()
 
                     Image {
@@ -400,7 +399,7 @@ RoutePage {
                     face: Theme.text
                     lightFace: true
                     enabledTap: home.hasCamera
-                    accessibleName: "Zoom " + home.zoomText
+                    accessibleName: qsTrId("LanguageIntl.zoomLevel").arg(home.zoomText)
                     onTapped: home.cycleZoom()
 
                     Text {

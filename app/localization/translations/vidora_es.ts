@@ -213,6 +213,141 @@ Deletion cannot be undone!</source>
         <source>The preview starts as soon as it is free</source>
         <translation>La vista previa se iniciará en cuanto quede libre</translation>
     </message>
+    <message id="LanguageIntl.takePhoto">
+        <source>Take photo</source>
+        <extracomment>Screen-reader name of the photo button.</extracomment>
+        <translation>Tomar foto</translation>
+    </message>
+    <message id="LanguageIntl.record">
+        <source>Record</source>
+        <extracomment>Screen-reader name of the record button while not recording.</extracomment>
+        <translation>Grabar</translation>
+    </message>
+    <message id="LanguageIntl.stopRecording">
+        <source>Stop recording</source>
+        <extracomment>Screen-reader name of the record button while recording.</extracomment>
+        <translation>Detener grabación</translation>
+    </message>
+    <message id="LanguageIntl.photoDelayOff">
+        <source>Photo delay: off</source>
+        <extracomment>Screen-reader name of the delay button, no delay.</extracomment>
+        <translation>Retardo de foto: desactivado</translation>
+    </message>
+    <message id="LanguageIntl.photoDelaySeconds">
+        <source>Photo delay: %1 s</source>
+        <extracomment>Screen-reader name of the delay button; %1 is the delay in seconds.</extracomment>
+        <translation>Retardo de foto: %1 s</translation>
+    </message>
+    <message id="LanguageIntl.zoomLevel">
+        <source>Zoom %1</source>
+        <extracomment>Screen-reader name of the zoom button; %1 is the zoom shown on it (1X, 2X, 3X).</extracomment>
+        <translation>Aumento %1</translation>
+    </message>
+    <message id="LanguageIntl.back">
+        <source>Back</source>
+        <extracomment>Screen-reader name of the back buttons.</extracomment>
+        <translation>Atrás</translation>
+    </message>
+    <message id="LanguageIntl.deleteItem">
+        <source>Delete</source>
+        <extracomment>Screen-reader name of the viewer's delete button.</extracomment>
+        <translation>Eliminar</translation>
+    </message>
+    <message id="LanguageIntl.showInFileManager">
+        <source>Show in file manager</source>
+        <extracomment>Screen-reader name of the viewer's share button.</extracomment>
+        <translation>Mostrar en el administrador de archivos</translation>
+    </message>
+    <message id="LanguageIntl.exportItems">
+        <source>Export</source>
+        <extracomment>Screen-reader name of the export buttons.</extracomment>
+        <translation>Exportar</translation>
+    </message>
+    <message id="LanguageIntl.rotate">
+        <source>Rotate</source>
+        <extracomment>Screen-reader name of the viewer's rotate button.</extracomment>
+        <translation>Girar</translation>
+    </message>
+    <message id="LanguageIntl.zoomOut">
+        <source>Zoom out</source>
+        <extracomment>Screen-reader name of the viewer's zoom-out button.</extracomment>
+        <translation>Alejar</translation>
+    </message>
+    <message id="LanguageIntl.zoomIn">
+        <source>Zoom in</source>
+        <extracomment>Screen-reader name of the viewer's zoom-in button.</extracomment>
+        <translation>Acercar</translation>
+    </message>
+    <message id="LanguageIntl.actualSize">
+        <source>Actual size</source>
+        <extracomment>Screen-reader name of the viewer's 100 % button.</extracomment>
+        <translation>Tamaño real</translation>
+    </message>
+    <message id="LanguageIntl.fullscreen">
+        <source>Fullscreen</source>
+        <extracomment>Screen-reader name of the viewer's fullscreen button.</extracomment>
+        <translation>Pantalla completa</translation>
+    </message>
+    <message id="LanguageIntl.exitFullscreen">
+        <source>Exit fullscreen</source>
+        <extracomment>Screen-reader name of the button that leaves fullscreen.</extracomment>
+        <translation>Salir de pantalla completa</translation>
+    </message>
+    <message id="LanguageIntl.previous">
+        <source>Previous</source>
+        <extracomment>Screen-reader name of the viewer's previous-item button.</extracomment>
+        <translation>Anterior</translation>
+    </message>
+    <message id="LanguageIntl.next">
+        <source>Next</source>
+        <extracomment>Screen-reader name of the viewer's next-item button.</extracomment>
+        <translation>Siguiente</translation>
+    </message>
+    <message id="LanguageIntl.play">
+        <source>Play</source>
+        <extracomment>Screen-reader name of the video's play button.</extracomment>
+        <translation>Reproducir</translation>
+    </message>
+    <message id="LanguageIntl.pause">
+        <source>Pause</source>
+        <extracomment>Screen-reader name of the video's pause button.</extracomment>
+        <translation>Pausar</translation>
+    </message>
+    <message id="LanguageIntl.seek">
+        <source>Seek</source>
+        <extracomment>Screen-reader name of the video's position slider.</extracomment>
+        <translation>Posición de reproducción</translation>
+    </message>
+    <message id="LanguageIntl.photo">
+        <source>Photo</source>
+        <extracomment>Screen-reader description of a photo tile in the album.</extracomment>
+        <translation>Foto</translation>
+    </message>
+    <message id="LanguageIntl.video">
+        <source>Video</source>
+        <extracomment>Screen-reader description of a video tile in the album.</extracomment>
+        <translation>Vídeo</translation>
+    </message>
+    <message id="LanguageIntl.noRoomToRecord">
+        <source>Not enough space to record: %1 MB free in %2</source>
+        <extracomment>A recording refused for want of disk space; %1 is the free space in MB, %2 the folder.</extracomment>
+        <translation>Espacio insuficiente para grabar: %1 MB libres en %2</translation>
+    </message>
+    <message id="LanguageIntl.mediaFolderNotWritable">
+        <source>The media folder cannot be written: %1</source>
+        <extracomment>A capture refused because the media folder (%1) cannot be written.</extracomment>
+        <translation>No se puede escribir en la carpeta de medios: %1</translation>
+    </message>
+    <message id="LanguageIntl.cameraGone">
+        <source>The camera is no longer connected</source>
+        <extracomment>A capture that failed because the camera went away.</extracomment>
+        <translation>La cámara ya no está conectada</translation>
+    </message>
+    <message id="LanguageIntl.savedAtCameraSize">
+        <source>Saved at the camera's size: ffmpeg was not found</source>
+        <extracomment>A recording kept at the camera's frame size because ffmpeg, which scales and crops it, is missing.</extracomment>
+        <translation>Guardado al tamaño de la cámara: no se encontró ffmpeg</translation>
+    </message>
     <message id="AppToastIntl.cancel">
         <source>Cancel</source>
         <translation>Cancelar</translation>

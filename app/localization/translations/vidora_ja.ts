@@ -213,6 +213,141 @@ Deletion cannot be undone!</source>
         <source>The preview starts as soon as it is free</source>
         <translation>カメラが空き次第、プレビューを開始します</translation>
     </message>
+    <message id="LanguageIntl.takePhoto">
+        <source>Take photo</source>
+        <extracomment>Screen-reader name of the photo button.</extracomment>
+        <translation>写真を撮る</translation>
+    </message>
+    <message id="LanguageIntl.record">
+        <source>Record</source>
+        <extracomment>Screen-reader name of the record button while not recording.</extracomment>
+        <translation>録画</translation>
+    </message>
+    <message id="LanguageIntl.stopRecording">
+        <source>Stop recording</source>
+        <extracomment>Screen-reader name of the record button while recording.</extracomment>
+        <translation>録画を停止</translation>
+    </message>
+    <message id="LanguageIntl.photoDelayOff">
+        <source>Photo delay: off</source>
+        <extracomment>Screen-reader name of the delay button, no delay.</extracomment>
+        <translation>撮影タイマー：オフ</translation>
+    </message>
+    <message id="LanguageIntl.photoDelaySeconds">
+        <source>Photo delay: %1 s</source>
+        <extracomment>Screen-reader name of the delay button; %1 is the delay in seconds.</extracomment>
+        <translation>撮影タイマー：%1 秒</translation>
+    </message>
+    <message id="LanguageIntl.zoomLevel">
+        <source>Zoom %1</source>
+        <extracomment>Screen-reader name of the zoom button; %1 is the zoom shown on it (1X, 2X, 3X).</extracomment>
+        <translation>ズーム %1</translation>
+    </message>
+    <message id="LanguageIntl.back">
+        <source>Back</source>
+        <extracomment>Screen-reader name of the back buttons.</extracomment>
+        <translation>戻る</translation>
+    </message>
+    <message id="LanguageIntl.deleteItem">
+        <source>Delete</source>
+        <extracomment>Screen-reader name of the viewer's delete button.</extracomment>
+        <translation>削除</translation>
+    </message>
+    <message id="LanguageIntl.showInFileManager">
+        <source>Show in file manager</source>
+        <extracomment>Screen-reader name of the viewer's share button.</extracomment>
+        <translation>ファイルマネージャーで表示</translation>
+    </message>
+    <message id="LanguageIntl.exportItems">
+        <source>Export</source>
+        <extracomment>Screen-reader name of the export buttons.</extracomment>
+        <translation>書き出し</translation>
+    </message>
+    <message id="LanguageIntl.rotate">
+        <source>Rotate</source>
+        <extracomment>Screen-reader name of the viewer's rotate button.</extracomment>
+        <translation>回転</translation>
+    </message>
+    <message id="LanguageIntl.zoomOut">
+        <source>Zoom out</source>
+        <extracomment>Screen-reader name of the viewer's zoom-out button.</extracomment>
+        <translation>縮小</translation>
+    </message>
+    <message id="LanguageIntl.zoomIn">
+        <source>Zoom in</source>
+        <extracomment>Screen-reader name of the viewer's zoom-in button.</extracomment>
+        <translation>拡大</translation>
+    </message>
+    <message id="LanguageIntl.actualSize">
+        <source>Actual size</source>
+        <extracomment>Screen-reader name of the viewer's 100 % button.</extracomment>
+        <translation>実際のサイズ</translation>
+    </message>
+    <message id="LanguageIntl.fullscreen">
+        <source>Fullscreen</source>
+        <extracomment>Screen-reader name of the viewer's fullscreen button.</extracomment>
+        <translation>全画面表示</translation>
+    </message>
+    <message id="LanguageIntl.exitFullscreen">
+        <source>Exit fullscreen</source>
+        <extracomment>Screen-reader name of the button that leaves fullscreen.</extracomment>
+        <translation>全画面表示を終了</translation>
+    </message>
+    <message id="LanguageIntl.previous">
+        <source>Previous</source>
+        <extracomment>Screen-reader name of the viewer's previous-item button.</extracomment>
+        <translation>前へ</translation>
+    </message>
+    <message id="LanguageIntl.next">
+        <source>Next</source>
+        <extracomment>Screen-reader name of the viewer's next-item button.</extracomment>
+        <translation>次へ</translation>
+    </message>
+    <message id="LanguageIntl.play">
+        <source>Play</source>
+        <extracomment>Screen-reader name of the video's play button.</extracomment>
+        <translation>再生</translation>
+    </message>
+    <message id="LanguageIntl.pause">
+        <source>Pause</source>
+        <extracomment>Screen-reader name of the video's pause button.</extracomment>
+        <translation>一時停止</translation>
+    </message>
+    <message id="LanguageIntl.seek">
+        <source>Seek</source>
+        <extracomment>Screen-reader name of the video's position slider.</extracomment>
+        <translation>再生位置</translation>
+    </message>
+    <message id="LanguageIntl.photo">
+        <source>Photo</source>
+        <extracomment>Screen-reader description of a photo tile in the album.</extracomment>
+        <translation>写真</translation>
+    </message>
+    <message id="LanguageIntl.video">
+        <source>Video</source>
+        <extracomment>Screen-reader description of a video tile in the album.</extracomment>
+        <translation>ビデオ</translation>
+    </message>
+    <message id="LanguageIntl.noRoomToRecord">
+        <source>Not enough space to record: %1 MB free in %2</source>
+        <extracomment>A recording refused for want of disk space; %1 is the free space in MB, %2 the folder.</extracomment>
+        <translation>空き容量が足りないため録画できません：%2 の空きは %1 MB です</translation>
+    </message>
+    <message id="LanguageIntl.mediaFolderNotWritable">
+        <source>The media folder cannot be written: %1</source>
+        <extracomment>A capture refused because the media folder (%1) cannot be written.</extracomment>
+        <translation>メディアフォルダーに書き込めません：%1</translation>
+    </message>
+    <message id="LanguageIntl.cameraGone">
+        <source>The camera is no longer connected</source>
+        <extracomment>A capture that failed because the camera went away.</extracomment>
+        <translation>カメラの接続が切れました</translation>
+    </message>
+    <message id="LanguageIntl.savedAtCameraSize">
+        <source>Saved at the camera's size: ffmpeg was not found</source>
+        <extracomment>A recording kept at the camera's frame size because ffmpeg, which scales and crops it, is missing.</extracomment>
+        <translation>カメラの解像度のまま保存しました：ffmpeg が見つかりません</translation>
+    </message>
     <message id="AppToastIntl.cancel">
         <source>Cancel</source>
         <translation>取り消します</translation>

@@ -163,7 +163,7 @@ RoutePage {
                         { name: "shareButton", icon: "qrc:/Vidora/assets/svg/common/ic_share.svg",
                           label: qsTrId("LanguageIntl.shareMediaFiles"), action: "share" },
                         { name: "exportButton", icon: "qrc:/Vidora/assets/svg/common/ic_file_path.svg",
-                          label: "Export", action: "export" }
+                          label: qsTrId("LanguageIntl.exportItems"), action: "export" }
                     ]
                     delegate: TapArea {
                         id: barButton
@@ -278,7 +278,7 @@ RoutePage {
 
                     Accessible.role: Accessible.ListItem
                     Accessible.name: cell.name
-                    Accessible.description: cell.isVideo ? "Video" : "Photo"
+                    Accessible.description: cell.isVideo ? qsTrId("LanguageIntl.video") : qsTrId("LanguageIntl.photo")
                     Accessible.selectable: album.isSelectionMode
                     Accessible.selected: cell.selected
                     Accessible.onPressAction: album.tapTile(cell.index)

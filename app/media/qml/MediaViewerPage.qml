@@ -65,7 +65,7 @@ RoutePage {
             anchors.leftMargin: 16 * page.s
             anchors.verticalCenter: parent.verticalCenter
             icon: "qrc:/Vidora/assets/svg/common/ic_back.svg"
-            accessibleName: "Back"
+            accessibleName: qsTrId("LanguageIntl.back")
             onTapped: viewer.close()
         }
         Image {
@@ -138,19 +138,19 @@ RoutePage {
             ViewerButton {
                 objectName: "viewerDelete"
                 icon: "qrc:/Vidora/assets/svg/common/ic_delete.svg"
-                accessibleName: "Delete"
+                accessibleName: qsTrId("LanguageIntl.deleteItem")
                 onTapped: viewer.deleteCurrent()
             }
             ViewerButton {
                 objectName: "viewerShare"
                 icon: "qrc:/Vidora/assets/svg/common/ic_share.svg"
-                accessibleName: "Show in file manager"
+                accessibleName: qsTrId("LanguageIntl.showInFileManager")
                 onTapped: viewer.revealCurrent()
             }
             ViewerButton {
                 objectName: "viewerExport"
                 icon: "qrc:/Vidora/assets/svg/common/ic_file_path.svg"
-                accessibleName: "Export"
+                accessibleName: qsTrId("LanguageIntl.exportItems")
                 onTapped: viewer.exportCurrent()
             }
         }
@@ -175,7 +175,7 @@ RoutePage {
                 objectName: "viewerRotate"
                 visible: !viewer.currentIsVideo
                 icon: "qrc:/Vidora/assets/svg/album/ic_rotation.svg"
-                accessibleName: "Rotate"
+                accessibleName: qsTrId("LanguageIntl.rotate")
                 onTapped: viewer.rotate()
             }
             Text {
@@ -197,7 +197,7 @@ RoutePage {
                 enabledTap: viewer.canZoomOut
                 icon: viewer.canZoomOut ? "qrc:/Vidora/assets/svg/album/ic_zoom_out.svg"
                                         : "qrc:/Vidora/assets/svg/album/ic_zoom_out_dis.svg"
-                accessibleName: "Zoom out"
+                accessibleName: qsTrId("LanguageIntl.zoomOut")
                 onTapped: viewer.zoomOut()
             }
             ViewerButton {
@@ -206,20 +206,20 @@ RoutePage {
                 enabledTap: viewer.canZoomIn
                 icon: viewer.canZoomIn ? "qrc:/Vidora/assets/svg/album/ic_zoom_in.svg"
                                        : "qrc:/Vidora/assets/svg/album/ic_zoom_in_dis.svg"
-                accessibleName: "Zoom in"
+                accessibleName: qsTrId("LanguageIntl.zoomIn")
                 onTapped: viewer.zoomIn()
             }
             ViewerButton {
                 objectName: "viewerOriginScale"
                 visible: !viewer.currentIsVideo
                 icon: "qrc:/Vidora/assets/svg/album/ic_origin_scale.svg"
-                accessibleName: "Actual size"
+                accessibleName: qsTrId("LanguageIntl.actualSize")
                 onTapped: viewer.resetZoom()
             }
             ViewerButton {
                 objectName: "viewerFullscreen"
                 icon: "qrc:/Vidora/assets/svg/album/ic_fullscreen.svg"
-                accessibleName: "Fullscreen"
+                accessibleName: qsTrId("LanguageIntl.fullscreen")
                 onTapped: viewer.toggleFullscreen()
             }
         }
@@ -241,7 +241,7 @@ RoutePage {
             anchors.leftMargin: 16 * page.s
             anchors.verticalCenter: parent.verticalCenter
             icon: "qrc:/Vidora/assets/svg/album/ic_previous.svg"
-            accessibleName: "Previous"
+            accessibleName: qsTrId("LanguageIntl.previous")
             onTapped: viewer.previous()
         }
         ViewerButton {
@@ -252,7 +252,7 @@ RoutePage {
             anchors.rightMargin: 16 * page.s
             anchors.verticalCenter: parent.verticalCenter
             icon: "qrc:/Vidora/assets/svg/album/ic_next.svg"
-            accessibleName: "Next"
+            accessibleName: qsTrId("LanguageIntl.next")
             onTapped: viewer.next()
         }
 
@@ -334,7 +334,7 @@ RoutePage {
         anchors.right: parent.right
         anchors.margins: 24 * page.s
         icon: "qrc:/Vidora/assets/svg/album/ic_fullscreen.svg"
-        accessibleName: "Exit fullscreen"
+        accessibleName: qsTrId("LanguageIntl.exitFullscreen")
         onTapped: viewer.toggleFullscreen()
         Rectangle {
             z: -1

@@ -78,7 +78,7 @@ Item {
             height: width
             activeFocusOnTab: true
             readonly property bool playing: panel.initialized && panel.player.playing
-            accessibleName: playing ? "Pause" : "Play"
+            accessibleName: playing ? qsTrId("LanguageIntl.pause") : qsTrId("LanguageIntl.play")
             onTapped: panel.togglePlay()
 
             HoverHandler { id: playHover }
@@ -123,7 +123,7 @@ Item {
             to: panel.rangeEnd
             live: true
             focusPolicy: Qt.NoFocus
-            Accessible.name: "Seek"
+            Accessible.name: qsTrId("LanguageIntl.seek")
             onPressedChanged: if (!pressed) panel.seek(Math.round(value))
         }
         // The bar follows the player except while the user holds it.

@@ -85,13 +85,13 @@ def test(make):
             all_three = [NEW, MIDDLE, OLD]
 
             # On a page that takes no focus itself (settings), Escape is the back action.
-            session.find("Take photo")
+            session.find(session.says("takePhoto"))
             session.press(session.text("LanguageIntl.setting"))
-            session.wait_gone("Take photo")
+            session.wait_gone(session.says("takePhoto"))
             session.name_of(session.text("LanguageIntl.cameraSetting") + ": ", accept=lambda n: not n.endswith("--"),
                             what="the settings screen's camera value")
             session.key("Escape")
-            session.find("Take photo")
+            session.find(session.says("takePhoto"))
             report.append("settings: Escape went back to the home screen")
 
             session.press(session.text("LanguageIntl.album"))
@@ -105,13 +105,13 @@ def test(make):
 
             # The middle photo in the viewer; fullscreen, then Escape leaves it first.
             session.press(MIDDLE, role="list item")
-            session.find("Rotate")
-            session.press("Fullscreen")
-            session.find("Exit fullscreen")
-            session.wait_gone("Rotate")
+            session.find(session.says("rotate"))
+            session.press(session.says("fullscreen"))
+            session.find(session.says("exitFullscreen"))
+            session.wait_gone(session.says("rotate"))
             session.key("Escape")
-            session.wait_gone("Exit fullscreen")
-            session.find("Rotate")
+            session.wait_gone(session.says("exitFullscreen"))
+            session.find(session.says("rotate"))
             report.append("viewer: Escape in fullscreen left fullscreen, the viewer stayed")
 
             # Delete, Right while the question is open, then Tab and Enter: confirmed.
@@ -124,7 +124,7 @@ def test(make):
             e2e.check(sorted(os.listdir(media)) == sorted(all_three), "no file deleted before the answer",
                       str(sorted(os.listdir(media))))
             session.key("Tab", "Return")
-            session.wait_gone("Rotate")
+            session.wait_gone(session.says("rotate"))
             wait_tiles(session, [NEW, OLD])
             e2e.check(sorted(os.listdir(media)) == sorted([NEW, OLD]),
                       "the photo shown at Delete (%s) deleted and its neighbours kept" % MIDDLE,

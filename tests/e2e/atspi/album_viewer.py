@@ -9,7 +9,7 @@ every file made into the shared thumbnail cache; the newest photo opened
 in the viewer, rotated (seen in the screen's pixels: the photo's red left part moves off
 the centre row into the centre column) and zoomed in twice with the Up key (the scale
 text reads 144%); the Right key to the video, which plays to its end (the play button is
-named "Play" again and the position text reads the duration); the video deleted from the
+named "play" again and the position text reads the duration); the video deleted from the
 viewer through the confirmation dialog, after which the viewer closes, the album counts
 no video and lists the photos alone, and the file is gone. Screenshots of the album and
 the viewer (the photo zoomed and rotated, the video playing) are kept in OUTPUT_DIR.
@@ -103,11 +103,12 @@ def wait_tiles(session, expected):
 
 def watch_playback(session):
     """Follows the play/pause button of the video from its first showing until the
-    video has played and stopped: "Pause" (playing, screenshot taken then) followed by
-    "Play". Only the button is read while the 2 s clip plays: a walk of the whole tree
+    video has played and stopped: its catalogue name "pause" (playing, screenshot taken
+    then) followed by "play". Only the button is read while the 2 s clip plays: a walk of the whole tree
     per look could miss the playing state on a busy machine. Answers the names seen."""
+    pause, play = session.says("pause"), session.says("play")
     button = e2e.wait_until(
-        lambda: session._match("Pause", "push button", False) or session._match("Play", "push button", False),
+        lambda: session._match(pause, "push button", False) or session._match(play, "push button", False),
         "the video's play/pause button", describe=session._describe_controls)
     seen = []
 
@@ -117,9 +118,9 @@ def watch_playback(session):
         name = button.name
         if not seen or seen[-1] != name:
             seen.append(name)
-            if name == "Pause":
+            if name == pause:
                 session.screenshot("viewer_video_playing")
-        return "Pause" in seen and seen[-1] == "Play"
+        return pause in seen and seen[-1] == play
     e2e.wait_until(probe, "the video's button named Pause while it plays, then Play at its end", timeout=30,
                    describe=lambda: "names seen: %s" % seen)
     return seen
@@ -201,10 +202,10 @@ def test(make):
 
             # The newest photo in the viewer: upright, then a quarter turn, then 144 %.
             session.press(PHOTO_NEW, role="list item")
-            session.find("Rotate")
+            session.find(session.says("rotate"))
             session.find("100%", role=None)
             wait_layout(session, "row", "viewer_photo")
-            session.press("Rotate")
+            session.press(session.says("rotate"))
             wait_layout(session, "column", "viewer_photo_rotated")
             session.key("Up")
             session.find("120%", role=None)
@@ -215,7 +216,7 @@ def test(make):
 
             # Right to the video: it plays, then stops at its end.
             session.key("Right")
-            session.wait_gone("Rotate")
+            session.wait_gone(session.says("rotate"))
             states = watch_playback(session)
             report.append("video: play button %s; playing: viewer_video_playing.png" % " -> ".join(states))
             session.find(VIDEO_LENGTH, role=None)
@@ -226,9 +227,9 @@ def test(make):
 
             # Deleted from the viewer: the dialog, then the album without the video.
             e2e.check(os.path.exists(os.path.join(media, VIDEO)), "the video in the media folder before deleting")
-            session.press("Delete")
+            session.press(session.says("deleteItem"))
             session.press(session.text("LanguageIntl.confirm"))
-            session.wait_gone("Delete")
+            session.wait_gone(session.says("deleteItem"))
             session.find(counts(session, 2, 0), role=None)
             wait_tiles(session, [PHOTO_NEW, PHOTO_OLD])
             e2e.check(sorted(os.listdir(media)) == sorted([PHOTO_NEW, PHOTO_OLD]),

@@ -59,7 +59,7 @@ def english_run(make, report):
             report.append("hold 1 while open: %s" % refused.found)
 
         e2e.check(session.command("hold", "2") == "held 2", "camera 2 held by the other program")
-        rows = session.open_pop("Camera: ")
+        rows = session.open_pop(session.selector_name())
         session.press(rows[1])
         session.wait_status({"selected": e2e.virtual_device_id(2)})
         shows_busy(session, report, "busy_en")
@@ -83,7 +83,7 @@ def chinese_run(make, report):
         session.press(session.text("LanguageIntl.album"))
         session.wait_status({"preview": "closed"}, condition=lambda s: s.get("streaming") != "1")
         e2e.check(session.command("hold", "1") == "held 1", "camera 1 held by the other program")
-        session.press("Back")
+        session.press(session.says("back"))
         shows_busy(session, report, "busy_zh")
         e2e.check(session.command("release", "1") == "released 1", "camera 1 released by the other program")
         back = session.frames_advance({"selected": e2e.virtual_device_id(1), "streaming": "1", "preview": "streaming"})

@@ -118,7 +118,8 @@ def test(make):
     with make(args=["--virtual-cameras", "2"], language="en", quick_backend=None) as session:
         # One camera selected and streaming; the selector names it.
         first = session.frames_advance({"selected": one, "streaming": "1"})
-        selector = session.name_of("Camera: ", accept=lambda n: n != "Camera: " + session.text("LanguageIntl.noDevice"),
+        nobody = session.selector_name(session.says("noDevice"))
+        selector = session.name_of(session.selector_name(), accept=lambda n: n != nobody,
                                    what="the selector to name a camera")
         report.append("start: %s, camera %s, %s frames" % (selector, first["camera"], first["frames"]))
         session.screenshot("with_camera")
@@ -128,21 +129,21 @@ def test(make):
         e2e.check(not captures, "no photo or video at start", str(captures))
         before = media(session, "Photo_*.png")
         pressed = time.monotonic()
-        session.press("Take photo")
+        session.press(session.says("takePhoto"))
         photo1 = wait_new(session, "Photo_*.png", before, "a Photo_*.png after 'Take photo'", timeout=10)
         report.append("photo, no delay: %s after %.1f s" % (os.path.basename(photo1), time.monotonic() - pressed))
 
         # The 2 s delay, then a photo: the countdown shows first.
-        e2e.check(session.name_of("Photo delay: ") == "Photo delay: off", "the delay off at start",
-                  session.name_of("Photo delay: "))
+        delay, off, two = session.delay_prefix(), session.says("photoDelayOff"), session.says("photoDelaySeconds", 2)
+        e2e.check(session.name_of(delay) == off, "the delay off at start", session.name_of(delay))
         for _ in range(4):
-            if session.name_of("Photo delay: ") == "Photo delay: 2 s":
+            if session.name_of(delay) == two:
                 break
-            session.press("Photo delay: ", prefix=True)
-        session.name_of("Photo delay: ", accept=lambda n: n == "Photo delay: 2 s", what="the delay at 2 s")
+            session.press(delay, prefix=True)
+        session.name_of(delay, accept=lambda n: n == two, what="the delay at 2 s")
         before = media(session, "Photo_*.png")
         asked = time.monotonic()  # the countdown cannot start before this
-        session.press("Take photo")
+        session.press(session.says("takePhoto"))
         pressed = time.monotonic()
         time.sleep(0.5)
         session.screenshot("countdown")
@@ -157,18 +158,18 @@ def test(make):
         report.append("photo, 2 s delay: %s after %.1f s" % (os.path.basename(photo2), waited))
         e2e.check(waited >= 1.5, "the delayed photo no sooner than the countdown", "%.1f s" % waited)
         # Back to no delay for the rest.
-        while session.name_of("Photo delay: ") != "Photo delay: off":
-            session.press("Photo delay: ", prefix=True)
+        while session.name_of(delay) != off:
+            session.press(delay, prefix=True)
 
         # A 3 s recording, with a picture while it runs.
         before = media(session, "Video_*.mp4")
-        session.press("Record")
-        session.find("Stop recording")
+        session.press(session.says("record"))
+        session.find(session.says("stopRecording"))
         time.sleep(1.5)
         session.screenshot("recording")
         time.sleep(1.5)
-        session.press("Stop recording")
-        session.find("Record")
+        session.press(session.says("stopRecording"))
+        session.find(session.says("record"))
         video1 = wait_new(session, "Video_*.mp4", before, "a Video_*.mp4 after the recording")
         wait_stable_file(video1)
         check_video(video1, report, "3 s recording")
@@ -183,34 +184,36 @@ def test(make):
 
         # The album lists the two photos and the video; back home.
         session.press(album)
-        for path, kind in ((photo1, "Photo"), (photo2, "Photo"), (video1, "Video")):
+        for path, kind in ((photo1, session.says("photo")), (photo2, session.says("photo")),
+                           (video1, session.says("video"))):
             tile = session.find(os.path.basename(path), role="list item")
             e2e.check(tile.description == kind, "the tile of %s described as %s" % (os.path.basename(path), kind),
                       tile.description)
         tiles = [c.name for c in session.controls("list item")]
         report.append("album tiles: %s" % ", ".join(tiles))
         e2e.check(len(tiles) == 3, "three tiles in the album", str(tiles))
-        session.press("Back")
-        session.find("Take photo")
+        session.press(session.says("back"))
+        session.find(session.says("takePhoto"))
 
         # The second camera from the device pop-up.
-        rows = session.open_pop("Camera: ")
+        rows = session.open_pop(session.selector_name())
         report.append("device pop-up rows: %s" % ", ".join(rows))
         e2e.check(len(rows) == 2, "two rows in the device pop-up", str(rows))
         session.press(rows[1])
         second = session.frames_advance({"selected": two, "streaming": "1"})
         e2e.check(second["camera"] != first["camera"], "another capture device for camera 2", second["camera"])
-        session.name_of("Camera: ", accept=lambda n: n.endswith(rows[1]), what="the selector to name %r" % rows[1])
+        session.name_of(session.selector_name(), accept=lambda n: n.endswith(rows[1]),
+                        what="the selector to name %r" % rows[1])
         report.append("chose %r: camera %s, %s frames" % (rows[1], second["camera"], second["frames"]))
 
         # Camera 2 unplugged while recording: the recording is kept, the preview moves on.
         before = media(session, "Video_*.mp4")
-        session.press("Record")
-        session.find("Stop recording")
+        session.press(session.says("record"))
+        session.find(session.says("stopRecording"))
         time.sleep(3)
         session.command("unplug", "2")
         moved = session.frames_advance({"selected": one, "streaming": "1"})
-        session.find("Record")
+        session.find(session.says("record"))
         video2 = wait_new(session, "Video_*.mp4", before, "the cut-off recording kept as a Video_*.mp4")
         wait_stable_file(video2)
         check_video(video2, report, "recording cut off by the unplug")
@@ -218,7 +221,7 @@ def test(make):
 
         # Both gone: the no-camera picture; camera 1 back: its preview returns.
         session.command("unplug", "1")
-        session.name_of("Camera: ", accept=lambda n: n == "Camera: " + session.text("LanguageIntl.noDevice"),
+        session.name_of(session.selector_name(), accept=lambda n: n == nobody,
                         what="the selector to say no device")
         nodevice = session.status()
         e2e.check(nodevice.get("streaming") != "1", "no stream without cameras", str(nodevice))

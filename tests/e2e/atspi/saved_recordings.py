@@ -67,15 +67,15 @@ def record(session, what):
     counts of that recording (in, encoded, dropped)."""
     before = media(session, "Video_*.mp4")
     stops = len(STOPPED.findall(log_text(session)))
-    session.press("Record")
-    session.find("Stop recording")
+    session.press(session.says("record"))
+    session.find(session.says("stopRecording"))
     time.sleep(RECORD_SECONDS)
-    session.press("Stop recording")
+    session.press(session.says("stopRecording"))
     video = wait_new(session, "Video_*.mp4", before, "a Video_*.mp4 after the %s" % what)
     ended = ("macOS video square crop succeeded: " + video, "ffmpeg crop error: ")
     e2e.wait_until(lambda: any(line in log_text(session) for line in ended),
                    "the square crop of %s to end" % os.path.basename(video), timeout=300)
-    session.find("Record", timeout=120)
+    session.find(session.says("record"), timeout=120)
     wait_stable_file(video)
     found = STOPPED.findall(log_text(session))
     e2e.check(len(found) == stops + 1, "one more \"recording stopped\" line", str(found[stops:]))
@@ -116,7 +116,7 @@ def test(make):
         video_value = value_of(session, "LanguageIntl.videoSetting")
         e2e.check(size_in(camera_value) == (1080, 1080), "the camera box at 1080x1080", camera_value)
         report.append("square camera: camera box %r, video box %r" % (camera_value, video_value))
-        session.press("Back")
+        session.press(session.says("back"))
         session.find(session.text("LanguageIntl.setting"))
         session.wait_status({"selected": e2e.virtual_device_id(SQUARE), "streaming": "1", "frame": "1080x1080"})
 

@@ -134,7 +134,7 @@ def settings_of_camera(session, number, shape, largest, report):
     close_pop(session, rows)
 
     # Back home: the home preview runs again.
-    session.press("Back")
+    session.press(session.says("back"))
     session.find(session.text("LanguageIntl.setting"))
     session.frames_advance({"selected": dev, "streaming": "1"})
 

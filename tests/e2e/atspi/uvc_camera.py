@@ -115,17 +115,18 @@ def stream_rate(cams, number, seconds=3.0):
 
 
 def zoom_to(session, label):
+    zoom, wanted = session.zoom_prefix(), session.says("zoomLevel", label)
     for _ in range(4):
-        if session.name_of("Zoom ") == "Zoom " + label:
+        if session.name_of(zoom) == wanted:
             return
-        session.press("Zoom ", prefix=True)
+        session.press(zoom, prefix=True)
         time.sleep(0.3)
-    session.name_of("Zoom ", accept=lambda n: n == "Zoom " + label, what="the zoom at %s" % label)
+    session.name_of(zoom, accept=lambda n: n == wanted, what="the zoom at %s" % label)
 
 
 def photo(session, what):
     before = media(session, "Photo_*.png")
-    session.press("Take photo")
+    session.press(session.says("takePhoto"))
     return wait_new(session, "Photo_*.png", before, what, timeout=30)
 
 
@@ -182,8 +183,8 @@ def test(make):
                 session.wait_gone(name)
             rate = stream_rate(cams, 1)
             report.append("settings preview: camera hands out %.1f frames/s" % rate)
-            session.press("Back")
-            session.find("Take photo")
+            session.press(session.says("back"))
+            session.find(session.says("takePhoto"))
             session.frames_advance({"selected": device_id(1), "streaming": "1", "frame": "1920x1080"})
             streamed = cams.wait_stream(1, {"streaming": "1", "format": "MJPG", "size": "1920x1080", "fps": "30"})
             report.append("home at 1920x1080: camera hands out %.1f frames/s, %s dropped so far" %
@@ -196,12 +197,12 @@ def test(make):
 
             # A 10 s recording: frames for its length, none dropped, at the record resolution.
             before = media(session, "Video_*.mp4")
-            session.press("Record")
-            session.find("Stop recording")
+            session.press(session.says("record"))
+            session.find(session.says("stopRecording"))
             session.wait_status({"recording": "1"})
             time.sleep(10.2)
-            session.press("Stop recording")
-            session.find("Record")
+            session.press(session.says("stopRecording"))
+            session.find(session.says("record"))
             video = wait_new(session, "Video_*.mp4", before, "a Video_*.mp4 after the recording", timeout=180)
             # Post-processing brings the saved file to the record resolution afterwards.
             e2e.wait_until(lambda: video_size(video) == record_size,
@@ -237,8 +238,8 @@ def test(make):
             # while it shows only closes it: a user waits for it to go first.
             e2e.wait_until(lambda: log_count(session, "[switchResolution] setCurrentResolution done") > switched_before,
                            "the resolution switch to finish")
-            session.press("Back")
-            session.find("Take photo")
+            session.press(session.says("back"))
+            session.find(session.says("takePhoto"))
             session.frames_advance({"selected": device_id(1), "streaming": "1"})
 
             # Zoom through the camera's own control: zoom_absolute moves, the picture is
@@ -277,12 +278,13 @@ def test(make):
 
             # Camera 2 pulled out while recording: the recording is kept; no camera is left.
             before = media(session, "Video_*.mp4")
-            session.press("Record")
-            session.find("Stop recording")
+            session.press(session.says("record"))
+            session.find(session.says("stopRecording"))
             session.wait_status({"recording": "1"})
             time.sleep(3)
             cams.command("unplug", 2)
-            session.name_of("Camera: ", accept=lambda n: n == "Camera: " + session.text("LanguageIntl.noDevice"),
+            nobody = session.selector_name(session.says("noDevice"))
+            session.name_of(session.selector_name(), accept=lambda n: n == nobody,
                             what="the selector to say no device")
             kept = wait_new(session, "Video_*.mp4", before, "the cut-off recording kept as a Video_*.mp4",
                             timeout=120)

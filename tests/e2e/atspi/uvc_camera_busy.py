@@ -76,8 +76,8 @@ def test(make):
                 try:
                     cams.wait_stream(1, {"streaming": "1"}, "camera 1 streaming on the settings screen")
                     session.frames_advance({"selected": device_id(1), "streaming": "1", "frame": "1920x1080"})
-                    session.press("Back")
-                    session.find("Take photo")
+                    session.press(session.says("back"))
+                    session.find(session.says("takePhoto"))
                     session.frames_advance({"selected": device_id(1), "streaming": "1"})
                     busy = len(BUSY.findall(log_text(session))) - busy_before
                     e2e.check(busy == 0, "no busy device in the log", "%d busy line(s)" % busy)

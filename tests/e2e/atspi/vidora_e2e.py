@@ -67,6 +67,11 @@ def catalogue(language):
     return texts
 
 
+def fill(text, *args):
+    """A catalogue text with its %1, %2, ... replaced by `args`, in one pass."""
+    return re.sub(r"%(\d)", lambda m: str(args[int(m.group(1)) - 1]), text)
+
+
 def _scaled(timeout):
     return (DEFAULT_TIMEOUT if timeout is None else timeout) * TIMEOUT_SCALE
 
@@ -385,9 +390,27 @@ class Session:
             raise Failure("the application to keep running",
                           "it ended with status %s: %s" % (self.app_process.returncode, self.stderr_tail(3)))
 
-    def text(self, key):
-        """The catalogue text of a message id in the session's language."""
-        return self.texts[key]
+    def text(self, key, *args):
+        """The catalogue text of a message id in the session's language, its %1, %2, ...
+        replaced by `args` ("LanguageIntl.zoomLevel", "2X")."""
+        return fill(self.texts[key], *args)
+
+    def says(self, name, *args):
+        """The text of "LanguageIntl.<name>" in the session's language: what screen
+        readers (and these tests) call a control ("takePhoto")."""
+        return self.text("LanguageIntl." + name, *args)
+
+    def selector_name(self, device=""):
+        """The device selector's name naming `device` (without it: what the name starts with)."""
+        return self.says("camera") + ": " + device
+
+    def delay_prefix(self):
+        """What the delay button's name starts with, whatever the delay."""
+        return os.path.commonprefix([self.says("photoDelayOff"), self.says("photoDelaySeconds").split("%1")[0]])
+
+    def zoom_prefix(self):
+        """What the zoom button's name starts with, whatever the zoom."""
+        return self.says("zoomLevel").split("%1")[0]
 
     def stderr_tail(self, lines=20):
         try:
