@@ -405,6 +405,8 @@ QCoro::Task<void> cropStep(QString file, PostProcessingProgress progress, PostPr
         environment.ffmpegCandidates.isEmpty() ? defaultFfmpegCandidates() : environment.ffmpegCandidates);
     if (!ffmpeg) {
         appLog("ffmpeg not found, skipping square crop");
+        if (record && isSquare(*record) && environment.ffmpegMissing)
+            environment.ffmpegMissing();
         report(progress, 1.0);
         co_return;
     }
@@ -422,6 +424,8 @@ QCoro::Task<void> scaleStep(QString file, PostProcessingProgress progress, PostP
         environment.ffmpegCandidates.isEmpty() ? defaultFfmpegCandidates() : environment.ffmpegCandidates);
     if (!ffmpeg) {
         appLog("ffmpeg not found, skipping scale");
+        if (record && environment.ffmpegMissing)
+            environment.ffmpegMissing();
         report(progress, 1.0);
         co_return;
     }

@@ -39,6 +39,9 @@ struct PostProcessingEnvironment
     // A running ffmpeg is killed and reaped when this object is destroyed. Null: the
     // application object (application exit).
     QObject *owner = nullptr;
+    // Told when the record resolution asks for a crop or scale and no ffmpeg is found:
+    // the recording keeps the camera's size. May be empty.
+    std::function<void()> ffmpegMissing;
 };
 
 // Brings the recording at `file` to the record resolution read at the start:

@@ -478,6 +478,10 @@ DeviceController &DevicesManager::ensureController(const UsbDevice &device)
                 return postProcessor_(std::move(file), std::move(progress));
             capture::PostProcessingEnvironment environment;
             environment.recordResolution = [this]() -> std::optional<RecordResolution> { return currentRecord_; };
+            environment.ffmpegMissing = [self = QPointer<DevicesManager>(this), file] {
+                if (self)
+                    Q_EMIT self->keptAtCameraSize(file);
+            };
             return capture::postProcessRecording(std::move(file), std::move(progress), std::move(environment));
         });
         it->second->setRecordReader([this]() -> std::optional<RecordResolution> { return currentRecord_; });

@@ -202,6 +202,9 @@ Q_SIGNALS:
     void shutdownFinished();
     // The release of all devices at shutdown ended; `error` is empty when it succeeded.
     void releaseFinished(const QString &error);
+    // A saved recording stays at the camera's frame size: the record resolution asks for
+    // a scale or crop that needs ffmpeg, and none was found. Told while it is saved.
+    void keptAtCameraSize(const QString &file);
 
 private:
     QCoro::Task<> shutdown();

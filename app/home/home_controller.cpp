@@ -14,6 +14,7 @@
 #include "logging/app_log.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QQuickItem>
 #include <QUrl>
 
@@ -28,6 +29,22 @@ constexpr std::array<int, 4> kDelaySeconds{0, 2, 5, 10};
 constexpr std::array<const char *, 4> kDelayIcons{
     "assets/png/common/ic_delay_close.png", "assets/png/common/ic_delay_2s.png",
     "assets/png/common/ic_delay_5s.png", "assets/png/common/ic_delay_10s.png"};
+} // namespace
+
+namespace {
+
+// The folder as the user knows it: without a trailing separator, in the platform's form.
+QString shownFolder(const QString &folder)
+{
+    return QDir::toNativeSeparators(QDir::cleanPath(folder));
+}
+
+bool writableFolder(const QString &folder)
+{
+    const QFileInfo info(folder);
+    return info.isDir() && info.isWritable();
+}
+
 } // namespace
 
 int delaySeconds(int delayOption)
@@ -438,6 +455,8 @@ QCoro::Task<> HomeController::takePhotoAction()
         const bool taken = co_await std::move(taking);
         if (taken)
             showSuccess(translate(LanguageIntl::success));
+        else if (self)
+            showFailure(failureText(manager ? manager->saveDirectory() : QString()));
         else
             showFailure(translate(LanguageIntl::fail));
         // The notification first, then the album button's thumbnail.
@@ -526,16 +545,9 @@ QCoro::Task<> HomeController::startRecording()
         appLog(QStringLiteral("Recreated save directory: ") + folder);
     }
     // A recording that would fill the disk within moments is refused at once.
-    const QString staging = manager->cameraSession().stagingPath();
-    for (const QString &place : {folder, staging}) {
-        const qint64 free = capture::freeBytesAt(place);
-        if (free >= 0 && free < kMinFreeBytes) {
-            appLog(QStringLiteral("Recording refused: only %1 MB free on the disk of %2")
-                       .arg(free / (1024 * 1024))
-                       .arg(place));
-            showFailure(translate(LanguageIntl::fail));
-            co_return;
-        }
+    if (const std::optional<QString> refusal = lowSpaceText(folder, manager->cameraSession().stagingPath())) {
+        showFailure(*refusal);
+        co_return;
     }
     setRecording(true);
     setRecordSeconds(0);
@@ -562,7 +574,7 @@ QCoro::Task<> HomeController::startRecording()
     setRecording(false);
     setRecordSeconds(0);
     disconnect(interruptedWatch_);
-    showFailure(translate(LanguageIntl::fail));
+    showFailure(failureText(folder));
 }
 
 QCoro::Task<> HomeController::stopRecording()
@@ -599,19 +611,30 @@ QCoro::Task<> HomeController::stopRecording()
         if (auto *overlay = OverlayService::instance())
             overlay->setSaveProgress(value);
     };
+    // Whether the saving left the video at the camera's size (no ffmpeg for the record
+    // resolution's step): the user is told so in place of the success.
+    const auto atCameraSize = std::make_shared<bool>(false);
+    const QMetaObject::Connection sizeWatch = connect(manager.data(), &DevicesManager::keptAtCameraSize, this,
+                                                      [atCameraSize](const QString &) { *atCameraSize = true; });
+    const QString folder = manager->saveDirectory();
     try {
         DeviceController &controller = manager->controllerFor(manager->selectedDevice()->deviceId);
         QCoro::Task<bool> stopping = controller.stopRecording(std::move(progress));
         const bool saved = co_await std::move(stopping);
+        disconnect(sizeWatch);
         closeDialog(DialogTags::saveProgress);
         if (saved) {
             if (manager)
                 co_await manager->refreshLatestMedia();
-            showSuccess(translate(LanguageIntl::success));
+            if (*atCameraSize)
+                showWarning(translate(LanguageIntl::savedAtCameraSize));
+            else
+                showSuccess(translate(LanguageIntl::success));
         } else {
-            showFailure(translate(LanguageIntl::fail));
+            showFailure(self ? failureText(folder) : translate(LanguageIntl::fail));
         }
     } catch (...) {
+        disconnect(sizeWatch);
         closeDialog(DialogTags::saveProgress);
         finish();
         throw;
@@ -660,7 +683,10 @@ void HomeController::onRecordingInterrupted(const QString &reason, const QString
                (reason.isEmpty() ? QStringLiteral("the camera was closed") : reason) +
                (savedFile.isEmpty() ? QStringLiteral("; nothing could be kept") : QStringLiteral("; kept ") + savedFile));
         if (end == RecordingEnd::writeFailed) {
-            showFailure(translate(LanguageIntl::fail));
+            // A full disk is the common cause: said so when the room is gone.
+            const QString folder = manager ? manager->saveDirectory() : QString();
+            const QString staging = manager ? manager->cameraSession().stagingPath() : QString();
+            showFailure(lowSpaceText(folder, staging).value_or(translate(LanguageIntl::fail)));
         } else {
             // The camera went with the recording. A camera pulled out reports its failure
             // (or is closed) before its USB removal reaches the selection, and that removal
@@ -669,8 +695,10 @@ void HomeController::onRecordingInterrupted(const QString &reason, const QString
             if (!cameraFailureTimer_) {
                 cameraFailureTimer_ = std::make_unique<QTimer>();
                 cameraFailureTimer_->setSingleShot(true);
-                connect(cameraFailureTimer_.get(), &QTimer::timeout, this,
-                        [this] { showFailure(translate(LanguageIntl::fail)); });
+                connect(cameraFailureTimer_.get(), &QTimer::timeout, this, [this] {
+                    const DevicesManager *devices = devicesManager();
+                    showFailure(failureText(devices ? devices->saveDirectory() : QString()));
+                });
             }
             cameraFailureTimer_->start(kCameraGoneWaitMs);
         }
@@ -678,6 +706,45 @@ void HomeController::onRecordingInterrupted(const QString &reason, const QString
     disconnect(interruptedWatch_);
     if (!savedFile.isEmpty() && manager)
         startDetached(manager->refreshLatestMedia());
+}
+
+} // namespace vidora
+
+namespace vidora {
+
+std::optional<QString> HomeController::lowSpaceText(const QString &folder, const QString &staging) const
+{
+    for (const QString &place : {folder, staging}) {
+        if (place.isEmpty())
+            continue;
+        const qint64 free = freeSpace_ ? freeSpace_(place) : capture::freeBytesAt(place);
+        if (free >= 0 && free < kMinFreeBytes) {
+            const qint64 megabytes = free / (1024 * 1024);
+            appLog(QStringLiteral("Recording refused: only %1 MB free on the disk of %2").arg(megabytes).arg(place));
+            // The staging file is named by its folder.
+            const QString shown = place == folder ? folder : QFileInfo(place).absolutePath();
+            return translate(LanguageIntl::noRoomToRecord).arg(QString::number(megabytes), shownFolder(shown));
+        }
+    }
+    return std::nullopt;
+}
+
+QString HomeController::failureText(const QString &folder) const
+{
+    if (!folder.isEmpty() && !writableFolder(folder))
+        return translate(LanguageIntl::mediaFolderNotWritable).arg(shownFolder(folder));
+    DevicesManager *manager = devicesManager();
+    if (manager) {
+        const camera::CameraOwner &owner = manager->cameraSession().cameraOwner();
+        const std::optional<camera::CameraError> error = owner.error();
+        if (error && owner.cameraId() == manager->currentCameraId()) {
+            if (error->code == camera::CameraErrorCode::busy)
+                return translate(LanguageIntl::cameraInUse);
+            if (error->code == camera::CameraErrorCode::gone)
+                return translate(LanguageIntl::cameraGone);
+        }
+    }
+    return translate(LanguageIntl::fail);
 }
 
 } // namespace vidora

@@ -132,6 +132,9 @@ public:
     void setZoomSender(ZoomSender sender) { zoomSender_ = std::move(sender); }
     // The clock that stamps the names of photos and videos; the system's by default.
     void setClock(std::function<QDateTime()> clock) { clock_ = std::move(clock); }
+    // Bytes free on the disk that holds a path (negative: unknown); the disk's by default.
+    using FreeSpaceReader = std::function<qint64(const QString &path)>;
+    void setFreeSpaceReader(FreeSpaceReader reader) { freeSpace_ = std::move(reader); }
 
 Q_SIGNALS:
     void delayOptionChanged();
@@ -165,6 +168,13 @@ private:
     void onRecordTick();
     void watchRecording(DevicesManager *manager);
     void onRecordingInterrupted(const QString &reason, const QString &savedFile, RecordingEnd end);
+    // The user's words for too little room to record (less than kMinFreeBytes on the
+    // disk of `folder` or of the staging file), logged; none when there is room.
+    std::optional<QString> lowSpaceText(const QString &folder, const QString &staging) const;
+    // The text of a capture that failed: its cause where it is known (the media folder
+    // not writable, the camera held by another program or gone), the generic failure
+    // otherwise.
+    QString failureText(const QString &folder) const;
 
     int delayOption_ = 0;
     int delayRemaining_ = 0;
@@ -193,6 +203,7 @@ private:
     // The device selected when the selection last changed, to tell a new camera apart.
     QString selectedDeviceId_;
     std::function<QDateTime()> clock_;
+    FreeSpaceReader freeSpace_;
     std::vector<QMetaObject::Connection> watches_;
 };
 

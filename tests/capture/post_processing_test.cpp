@@ -193,7 +193,7 @@ protected:
 
     PostProcessingEnvironment environment()
     {
-        return {[this] { return record; }, &compressor, {ffmpeg}, nullptr};
+        return {[this] { return record; }, &compressor, {ffmpeg}, nullptr, {}};
     }
 
     // Runs a step to its end and answers what it logged.
@@ -653,12 +653,16 @@ TEST_F(PostProcessing, WithoutFfmpegTheStepIsSkippedAndEndsAtOne)
         record = skip.record;
         PostProcessingEnvironment without = environment();
         without.ffmpegCandidates = nowhere;
+        int missing = 0;
+        without.ffmpegMissing = [&missing] { ++missing; };
         const std::string log = logged([&] {
             return skip.step(recording, [this](double fraction) { progress.append(fraction); }, without);
         });
         EXPECT_NE(log.find(skip.line), std::string::npos) << log;
         EXPECT_EQ(progress, QList<double>{1.0});
         EXPECT_EQ(readAll(recording), original);
+        // The recording stays at the camera's size: whoever saves it is told.
+        EXPECT_EQ(missing, 1);
     }
 }
 

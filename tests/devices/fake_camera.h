@@ -185,6 +185,13 @@ public:
     {
         return std::make_unique<FakeCamera>(identifier, &destroyed, &hang);
     }
+    // As the real component: a refusal (`refusal`) says why no camera comes of an open.
+    OpenResult openCamera(const QString &identifier, camera::PictureResolution preset) override
+    {
+        if (refusal)
+            return {nullptr, camera::CameraError{*refusal, QStringLiteral("refused")}};
+        return {open(identifier, preset), {}};
+    }
     // A camera as the preview view would hold it.
     std::unique_ptr<FakeCamera> makeCamera(const QString &identifier)
     {
@@ -192,6 +199,7 @@ public:
     }
 
     QList<camera::CaptureDeviceInfo> devices;
+    std::optional<camera::CameraErrorCode> refusal;
     int listings = 0;
     int destroyed = 0;
     bool hang = false;

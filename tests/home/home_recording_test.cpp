@@ -9,6 +9,7 @@
 #include "capture/capture_rules.h"
 #include "home/home_controller.h"
 #include "core/overlay_service.h"
+#include "localization/localization.h"
 
 #include <QDir>
 #include <QFile>
@@ -483,5 +484,108 @@ TEST_F(HomeRecordingTest, AStagedRecordingLeftBehindIsRecovered)
     EXPECT_EQ(videos().size(), 3);
     EXPECT_EQ(contents(video("Video_20260304-050607-2.mp4")), "second crash");
 }
+
+} // namespace
+
+namespace {
+
+// What a capture that cannot be made tells the user, in the user's language: its cause
+// where the application knows it, the generic failure otherwise.
+enum class Cause { lowSpace, folderIsAFile, cameraBusy, cameraGone, cameraDoesNotStart, diskFillsUp, ffmpegMissing };
+enum class Act { record, photo, recordAndStop };
+
+struct FailureCause
+{
+    const char *name;
+    Cause cause;
+    Act act;
+    const char *text; // "{folder}": the media folder
+};
+
+void PrintTo(const FailureCause &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class FailureCauses : public HomeRecordingTest, public ::testing::WithParamInterface<FailureCause>
+{
+protected:
+    // A camera selected whose preview asks the camera owner, which cannot open it.
+    void selectRefusedCamera(camera::CameraErrorCode refusal)
+    {
+        backend.refusal = refusal;
+        session().cameraOwner().setBusyRetryWaits({});
+        manager.onInit();
+        ASSERT_TRUE(spinUntil([&] { return !manager.currentCameraId().isEmpty(); }));
+        ASSERT_TRUE(spinUntil([&] { return !notificationsAtRefresh.empty(); }));
+        session().cameraOwner().request(&viewer, manager.currentCameraId(), camera::PictureResolution::High, nullptr);
+        ASSERT_TRUE(spinUntil([&] { return session().cameraOwner().error().has_value(); }));
+        home.setHasCamera(true);
+    }
+
+    QObject viewer;
+};
+
+TEST_P(FailureCauses, AreNamedInTheNotification)
+{
+    Localization localization;
+    ASSERT_TRUE(localization.apply(QLocale(QStringLiteral("en_US"))));
+    const FailureCause &c = GetParam();
+    const QString media = folder.path() + "/Vidora";
+    switch (c.cause) {
+    case Cause::cameraBusy: selectRefusedCamera(camera::CameraErrorCode::busy); break;
+    case Cause::cameraGone: selectRefusedCamera(camera::CameraErrorCode::gone); break;
+    default: selectCamera(); break;
+    }
+    if (c.cause == Cause::lowSpace)
+        home.setFreeSpaceReader([](const QString &) { return qint64(8) * 1024 * 1024; });
+    if (c.cause == Cause::folderIsAFile) {
+        ASSERT_TRUE(QDir(media).removeRecursively());
+        QFile file(media);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    if (c.cause == Cause::cameraDoesNotStart)
+        preview->startAnswer = false;
+    if (c.cause == Cause::ffmpegMissing) {
+        manager.setPostProcessor([this](QString file, std::function<void(double)>) -> QCoro::Task<> {
+            Q_EMIT manager.keptAtCameraSize(file);
+            co_return;
+        });
+    }
+
+    if (c.act == Act::photo)
+        run(home.takePhotoAction());
+    else
+        run(home.startRecording());
+    if (c.cause == Cause::diskFillsUp) {
+        ASSERT_TRUE(home.isRecording());
+        home.setFreeSpaceReader([](const QString &) { return qint64(8) * 1024 * 1024; });
+        preview->interruptRecording(QStringLiteral("No space left on device"));
+    }
+    if (c.act == Act::recordAndStop)
+        run(home.stopRecording());
+
+    ASSERT_TRUE(spinUntil([&] { return !notifications().isEmpty(); }));
+    EXPECT_EQ(notifications().join(" | ").toStdString(), QString::fromUtf8(c.text).replace("{folder}", media).toStdString());
+    EXPECT_FALSE(home.isRecording());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Captures, FailureCauses,
+    ::testing::Values(
+        FailureCause{"NoRoomToRecord", Cause::lowSpace, Act::record, "Not enough space to record: 8 MB free in {folder}"},
+        FailureCause{"NoRoomLeftWhileRecording", Cause::diskFillsUp, Act::record,
+                     "Not enough space to record: 8 MB free in {folder}"},
+        FailureCause{"FolderNotWritable", Cause::folderIsAFile, Act::recordAndStop,
+                     "The media folder cannot be written: {folder}"},
+        FailureCause{"FolderNotWritableForAPhoto", Cause::folderIsAFile, Act::photo,
+                     "The media folder cannot be written: {folder}"},
+        FailureCause{"CameraInUse", Cause::cameraBusy, Act::record, "The camera is in use by another program"},
+        FailureCause{"CameraInUseForAPhoto", Cause::cameraBusy, Act::photo, "The camera is in use by another program"},
+        FailureCause{"CameraGone", Cause::cameraGone, Act::record, "The camera is no longer connected"},
+        FailureCause{"FfmpegMissing", Cause::ffmpegMissing, Act::recordAndStop,
+                     "Saved at the camera's size: ffmpeg was not found"},
+        FailureCause{"UnknownCause", Cause::cameraDoesNotStart, Act::record, "Fail"}),
+    [](const ::testing::TestParamInfo<FailureCause> &param) { return std::string(param.param.name); });
 
 } // namespace

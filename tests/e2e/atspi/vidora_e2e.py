@@ -492,6 +492,14 @@ class Session:
         return wait_until(lambda: self._match(name, role, prefix), what, timeout,
                           describe=lambda: self._describe_controls())
 
+    def _wait_match(self, name, role, timeout):
+        """The showing control with this exact name and role once it shows within
+        `timeout` seconds, or None."""
+        try:
+            return wait_until(lambda: self._match(name, role, False), "", timeout)
+        except Failure:
+            return None
+
     def wait_gone(self, name, role="push button", prefix=False, timeout=None):
         what = "the %s %r to go" % (role or "control", name)
         wait_until(lambda: self._match(name, role, prefix) is None, what, timeout,
@@ -564,6 +572,31 @@ class Session:
                            env=self.env, capture_output=True, text=True, timeout=30)
         if r.returncode != 0:
             raise Failure("xdotool to type %s" % " ".join(keys), r.stderr.strip())
+
+    def window_geometry(self):
+        """(x, y, width, height) of the application's window."""
+        r = subprocess.run(["xdotool", "getwindowgeometry", "--shell", self.window_id()], env=self.env,
+                           capture_output=True, text=True, timeout=30)
+        fields = dict(line.split("=", 1) for line in r.stdout.split() if "=" in line)
+        return tuple(int(fields.get(k, 0)) for k in ("X", "Y", "WIDTH", "HEIGHT"))
+
+    def resize_window(self, width, height):
+        """Puts the window at the screen's top left corner at width x height, waited for."""
+        subprocess.run(["xdotool", "windowsize", self.window_id(), str(width), str(height),
+                        "windowmove", self.window_id(), "0", "0"], env=self.env, capture_output=True, timeout=30)
+        wait_until(lambda: self.window_geometry() == (0, 0, width, height), "the window at 0,0 %dx%d" % (width, height),
+                   describe=lambda: "geometry %s" % (self.window_geometry(),))
+
+    def window_screenshot(self, label):
+        """Saves the window alone as <out_dir>/<label>.png and answers the path."""
+        x, y, w, h = self.window_geometry()
+        path = os.path.join(self.out_dir, re.sub(r"[^A-Za-z0-9_.-]+", "_", label) + ".png")
+        r = subprocess.run(["ffmpeg", "-y", "-loglevel", "error", "-f", "x11grab", "-video_size", "%dx%d" % (w, h),
+                            "-i", "%s+%d,%d" % (self.desktop.display, x, y), "-frames:v", "1", path],
+                           env=self.env, capture_output=True, text=True, timeout=60)
+        if r.returncode != 0:
+            raise Failure("a screenshot of the window in " + path, r.stderr.strip())
+        return path
 
     def screenshot(self, label):
         """Saves the whole screen as <out_dir>/<label>.png and answers the path."""
