@@ -68,8 +68,12 @@ def catalogue(language):
 
 
 def fill(text, *args):
-    """A catalogue text with its %1, %2, ... replaced by `args`, in one pass."""
-    return re.sub(r"%(\d)", lambda m: str(args[int(m.group(1)) - 1]), text)
+    """A catalogue text with its %1, %2, ... replaced by `args`, in one pass (a place
+    without an argument stays as it is)."""
+    def value(m):
+        n = int(m.group(1))
+        return str(args[n - 1]) if n <= len(args) else m.group(0)
+    return re.sub(r"%(\d)", value, text)
 
 
 def _scaled(timeout):
