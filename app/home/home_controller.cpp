@@ -545,7 +545,8 @@ QCoro::Task<> HomeController::startRecording()
         appLog(QStringLiteral("Recreated save directory: ") + folder);
     }
     // A recording that would fill the disk within moments is refused at once.
-    if (const std::optional<QString> refusal = lowSpaceText(folder, manager->cameraSession().stagingPath())) {
+    const QString staging = manager->cameraSession().stagingPath();
+    if (const std::optional<QString> refusal = lowSpaceText(folder, staging, QStringLiteral("Recording refused"))) {
         showFailure(*refusal);
         co_return;
     }
@@ -686,7 +687,8 @@ void HomeController::onRecordingInterrupted(const QString &reason, const QString
             // A full disk is the common cause: said so when the room is gone.
             const QString folder = manager ? manager->saveDirectory() : QString();
             const QString staging = manager ? manager->cameraSession().stagingPath() : QString();
-            showFailure(lowSpaceText(folder, staging).value_or(translate(LanguageIntl::fail)));
+            const std::optional<QString> noRoom = lowSpaceText(folder, staging, QStringLiteral("Recording ended"));
+            showFailure(noRoom.value_or(translate(LanguageIntl::fail)));
         } else {
             // The camera went with the recording. A camera pulled out reports its failure
             // (or is closed) before its USB removal reaches the selection, and that removal
@@ -712,7 +714,8 @@ void HomeController::onRecordingInterrupted(const QString &reason, const QString
 
 namespace vidora {
 
-std::optional<QString> HomeController::lowSpaceText(const QString &folder, const QString &staging) const
+std::optional<QString> HomeController::lowSpaceText(const QString &folder, const QString &staging,
+                                                    const QString &logAs) const
 {
     for (const QString &place : {folder, staging}) {
         if (place.isEmpty())
@@ -720,7 +723,7 @@ std::optional<QString> HomeController::lowSpaceText(const QString &folder, const
         const qint64 free = freeSpace_ ? freeSpace_(place) : capture::freeBytesAt(place);
         if (free >= 0 && free < kMinFreeBytes) {
             const qint64 megabytes = free / (1024 * 1024);
-            appLog(QStringLiteral("Recording refused: only %1 MB free on the disk of %2").arg(megabytes).arg(place));
+            appLog(logAs + QStringLiteral(": only %1 MB free on the disk of %2").arg(megabytes).arg(place));
             // The staging file is named by its folder.
             const QString shown = place == folder ? folder : QFileInfo(place).absolutePath();
             return translate(LanguageIntl::noRoomToRecord).arg(QString::number(megabytes), shownFolder(shown));

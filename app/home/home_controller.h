@@ -169,8 +169,9 @@ private:
     void watchRecording(DevicesManager *manager);
     void onRecordingInterrupted(const QString &reason, const QString &savedFile, RecordingEnd end);
     // The user's words for too little room to record (less than kMinFreeBytes on the
-    // disk of `folder` or of the staging file), logged; none when there is room.
-    std::optional<QString> lowSpaceText(const QString &folder, const QString &staging) const;
+    // disk of `folder` or of the staging file), logged after `logAs`; none when there is
+    // room.
+    std::optional<QString> lowSpaceText(const QString &folder, const QString &staging, const QString &logAs) const;
     // The text of a capture that failed: its cause where it is known (the media folder
     // not writable, the camera held by another program or gone), the generic failure
     // otherwise.

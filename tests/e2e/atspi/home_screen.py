@@ -134,13 +134,13 @@ def test(make):
         report.append("photo, no delay: %s after %.1f s" % (os.path.basename(photo1), time.monotonic() - pressed))
 
         # The 2 s delay, then a photo: the countdown shows first.
-        delay, off, two = session.delay_prefix(), session.says("photoDelayOff"), session.says("photoDelaySeconds", 2)
+        delay, off, two_s = session.delay_prefix(), session.says("photoDelayOff"), session.says("photoDelaySeconds", 2)
         e2e.check(session.name_of(delay) == off, "the delay off at start", session.name_of(delay))
         for _ in range(4):
-            if session.name_of(delay) == two:
+            if session.name_of(delay) == two_s:
                 break
             session.press(delay, prefix=True)
-        session.name_of(delay, accept=lambda n: n == two, what="the delay at 2 s")
+        session.name_of(delay, accept=lambda n: n == two_s, what="the delay at 2 s")
         before = media(session, "Photo_*.png")
         asked = time.monotonic()  # the countdown cannot start before this
         session.press(session.says("takePhoto"))
