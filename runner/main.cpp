@@ -181,8 +181,10 @@ int main(int argc, char *argv[])
         vidora::appMain(engine, *window, services);
         exitCode = QGuiApplication::exec();
         vidora::appLog(QStringLiteral("[Runner] exit with code %1").arg(exitCode));
-        // A compression still running is stopped while the event loop's objects exist.
+        // A compression still running, and thumbnails still being made, are stopped while
+        // the event loop's objects exist.
         vidora::VideoCompressor::install(nullptr);
+        vidora::stopThumbnailWork(engine);
     }
     vidora::AppLogger::shutdown();
     return exitCode;
