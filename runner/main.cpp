@@ -111,6 +111,7 @@ int main(int argc, char *argv[])
 
         // The camera component, with the simulated cameras the USB plug-in will report.
         vidora::camera::VirtualCameras::setCount(options->virtualCameras);
+        vidora::camera::VirtualCameras::setProductName(options->virtualCameraName);
         vidora::camera::CameraBackend::install(vidora::camera::createGStreamerCameraBackend());
         // The video compression component that post-processing uses.
         vidora::VideoCompressor::install(vidora::createGStreamerVideoCompressor());

@@ -124,6 +124,14 @@ QCoro::Task<> DeviceController::sleep(int milliseconds)
     return defaultSleep(milliseconds);
 }
 
+void DeviceController::setSwitching(bool switching)
+{
+    if (switching_ == switching)
+        return;
+    switching_ = switching;
+    Q_EMIT switchingChanged();
+}
+
 QCoro::Task<bool> DeviceController::setCurrentResolution(CameraResolution resolution)
 {
     // The device can be unplugged during any of the waits below, and this controller
@@ -145,7 +153,7 @@ QCoro::Task<bool> DeviceController::setCurrentResolution(CameraResolution resolu
             co_return false;
         }
     }
-    switching_ = true;
+    setSwitching(true);
     CameraSession &session = service_.cameraSession();
     const QString deviceId = device_.deviceId;
     const auto sizeText = [](CameraResolution r) {
@@ -170,10 +178,10 @@ QCoro::Task<bool> DeviceController::setCurrentResolution(CameraResolution resolu
             co_return gone();
     } catch (...) {
         if (self)
-            self->switching_ = false;
+            self->setSwitching(false);
         throw;
     }
-    switching_ = false;
+    setSwitching(false);
     co_return true;
 }
 
@@ -420,6 +428,9 @@ DevicesManager::DevicesManager(UsbDeviceService &service, QObject *parent)
     , service_(service)
     , sleeper_([](int ms) -> QCoro::Task<> { co_await QCoro::sleepFor(std::chrono::milliseconds(ms)); })
 {
+    // The port label depends on the selection and on the other cameras listed.
+    connect(this, &DevicesManager::selectedDeviceChanged, this, &DevicesManager::selectedDevicePortChanged);
+    connect(this, &DevicesManager::devicesChanged, this, &DevicesManager::selectedDevicePortChanged);
 }
 
 DevicesManager::~DevicesManager() = default;
@@ -473,6 +484,8 @@ DeviceController &DevicesManager::ensureController(const UsbDevice &device)
         // The manager owns its controllers, so it outlives this lookup.
         it->second->setChosenResolution([this, id = device.deviceId] { return cameraResolutionFor(id); });
         it->second->setSleeper([this](int ms) { return sleeper_(ms); });
+        connect(it->second.get(), &DeviceController::switchingChanged, this,
+                [this, id = device.deviceId] { Q_EMIT switchingChanged(id); });
         it->second->setPostProcessor([this](QString file, std::function<void(double)> progress) -> QCoro::Task<> {
             if (postProcessor_)
                 return postProcessor_(std::move(file), std::move(progress));
@@ -757,6 +770,11 @@ std::optional<RecordResolution> DevicesManager::recordResolutionFor(const QStrin
 void DevicesManager::setRecordResolutionFor(const QString &deviceId, RecordResolution resolution)
 {
     recordResolutions_.insert(deviceId, resolution);
+}
+
+QString DevicesManager::selectedDevicePort() const
+{
+    return selectedDevice_ ? usbPortLabels(devices_).value(selectedDevice_->deviceId) : QString();
 }
 
 QVariantList DevicesManager::deviceList() const
