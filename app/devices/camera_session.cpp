@@ -1,6 +1,7 @@
 #include "camera_session.h"
 
 #include "capture/capture_files.h"
+#include "capture/post_processing.h"
 #include "capture/recording_files.h"
 #include "core/app_zone.h"
 #include "logging/app_log.h"
@@ -391,7 +392,7 @@ QString CameraSession::stagingPath() const
 }
 
 QCoro::Task<bool> CameraSession::startRecording(QString path, int width, int height, RecordingCallback onError,
-                                                RecordingCallback onSaved)
+                                                RecordingCallback onSaved, std::optional<RecordResolution> record)
 {
     recordingWidth = width;
     recordingHeight = height;
@@ -422,7 +423,17 @@ QCoro::Task<bool> CameraSession::startRecording(QString path, int width, int hei
         startDetached(self->keepInterruptedRecording(result, path, onError, onSaved));
     };
     try {
-        QCoro::Task<camera::StartRecordingResult> starting = camera->startRecording({}, std::move(finished));
+        camera::RecordingOptions options;
+        recordedAt_.reset();
+        if (record) {
+            const camera::CameraMode mode = camera->mode();
+            const capture::FinishedPicture picture = capture::finishedPicture(QSize(mode.width, mode.height), *record);
+            if (!picture.size.isEmpty()) {
+                options.frame = camera::RecordingFrame{picture.crop, picture.size};
+                recordedAt_ = record;
+            }
+        }
+        QCoro::Task<camera::StartRecordingResult> starting = camera->startRecording(options, std::move(finished));
         const camera::StartRecordingResult answer = co_await std::move(starting);
         if (answer.started) {
             appLog(QStringLiteral("Started recording: ") + path);

@@ -269,7 +269,8 @@ QCoro::Task<bool> DeviceController::startRecording(QString path)
         const QSize size = cameraResolutionSize(session.cameraResolution());
         QCoro::Task<bool> starting = session.startRecording(
             path, size.width(), size.height(),
-            [](const QString &error) { appLog(QStringLiteral("Recording error: ") + error); }, [](const QString &) {});
+            [](const QString &error) { appLog(QStringLiteral("Recording error: ") + error); }, [](const QString &) {},
+            recordReader_ ? recordReader_() : std::nullopt);
         const bool started = co_await std::move(starting);
         appLog(QStringLiteral("Recording started: ") + (started ? QStringLiteral("true") : QStringLiteral("false")));
         if (!started && self) {
@@ -311,12 +312,15 @@ QCoro::Task<std::optional<QString>> DeviceController::startAndStopOnce(QString t
 {
     CameraSession &session = service_.cameraSession();
     const QPointer<DeviceController> self(this);
+    // Read now: the controller may be gone after the wait.
+    const std::optional<RecordResolution> record = recordReader_ ? recordReader_() : std::nullopt;
     QCoro::Task<> settling = sleep(settleMs);
     co_await std::move(settling);
     const QSize size = cameraResolutionSize(session.cameraResolution());
     QCoro::Task<bool> starting = session.startRecording(
         target, size.width(), size.height(),
-        [](const QString &error) { appLog(QStringLiteral("Recording error: ") + error); }, [](const QString &) {});
+        [](const QString &error) { appLog(QStringLiteral("Recording error: ") + error); }, [](const QString &) {},
+        record);
     if (!co_await std::move(starting) || !self)
         co_return std::nullopt;
     QCoro::Task<> recording = self->sleep(2000);
@@ -491,6 +495,7 @@ DeviceController &DevicesManager::ensureController(const UsbDevice &device)
                 return postProcessor_(std::move(file), std::move(progress));
             capture::PostProcessingEnvironment environment;
             environment.recordResolution = [this]() -> std::optional<RecordResolution> { return currentRecord_; };
+            environment.recordedAt = service_.cameraSession().recordedAt();
             return capture::postProcessRecording(std::move(file), std::move(progress), std::move(environment));
         });
         it->second->setRecordReader([this]() -> std::optional<RecordResolution> { return currentRecord_; });
