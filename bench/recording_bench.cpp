@@ -1,11 +1,18 @@
-// Measures a recording from the stop to the saved, post-processed file: a virtual
-// 1920 x 1080 @ 30 camera is previewed and recorded for a while (the process's CPU
-// share and the frames the recording dropped are measured meanwhile), then the stop is
-// timed, and for each record resolution the file is moved into a media folder and
-// post-processed as the application does it. Beside each, the ffmpeg command line with
-// libx264, crf 18, preset fast does the same conversion on the same recording.
-//   bench_recording [seconds of recording, default 60]
-// Figures are per minute of recording. Needs ffmpeg on PATH.
+// Measures what a recording costs and how long the user waits at the stop, for the
+// record resolutions p720, square1080 and p1024x768, on a virtual 1920 x 1080 @ 30 camera
+// previewed the whole time:
+//   made at the record resolution (the camera brings the picture to it while recording):
+//     CPU share while recording, frames in/encoded/dropped, the time from the stop to
+//     the saved file (camera stop, move into the media folder, post-processing), file
+//     size;
+//   made as before at the camera's size (one recording, post-processed at each record
+//     resolution): the same figures;
+//   quality: SSIM of the first against the second, each frame of the camera-size
+//     recording brought to the record resolution the way the camera does it while
+//     recording (same scale, same encoder settings) and compared with what
+//     post-processing made of it.
+//   bench_recording [seconds of each recording, default 60]
+// Needs ffmpeg on PATH.
 
 #include "capture/camera_resolution.h"
 #include "capture/post_processing.h"
@@ -16,6 +23,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QStandardPaths>
@@ -28,7 +36,10 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <optional>
+#include <utility>
 
 using namespace vidora;
 
@@ -72,24 +83,104 @@ Probe probe(const QString &file)
     return p;
 }
 
-// The ffmpeg command line for the same conversion, with the post-processing's own
-// encoder settings.
-double ffmpegSeconds(const QString &input, const QString &output, RecordResolution record)
+// Records `seconds` with the preview running; answers the file, the CPU share (percent
+// of one core) and the camera's stats, or none when the recording failed.
+struct Recorded
 {
-    QStringList arguments;
-    const QSize size = recordResolutionSize(record);
-    if (size.width() == size.height())
-        arguments = capture::squareCropArguments(input, output, size.width());
-    else
-        arguments = capture::scaleArguments(input, output, size.width(), size.height());
+    QString file;
+    double cpuPercent = 0;
+    double stopSeconds = 0;
+    camera::RecordingStats stats;
+};
+
+std::optional<Recorded> record(camera::CameraController &camera, const QString &staging, int seconds,
+                               std::optional<camera::RecordingFrame> frame)
+{
+    QFile::remove(staging);
+    camera::RecordingOptions options{staging, frame};
+    if (!QCoro::waitFor(camera.startRecording(options, {})).started)
+        return std::nullopt;
+    const double cpu0 = cpuSeconds();
+    QElapsedTimer wall;
+    wall.start();
+    QTest::qWait(seconds * 1000);
+    Recorded r;
+    r.cpuPercent = 100.0 * (cpuSeconds() - cpu0) / secondsSince(wall);
+    QElapsedTimer stopping;
+    stopping.start();
+    const camera::RecordingResult stopped = QCoro::waitFor(camera.stopRecording());
+    r.stopSeconds = secondsSince(stopping);
+    if (!stopped.ok())
+        return std::nullopt;
+    r.file = staging;
+    r.stats = stopped.stats;
+    return r;
+}
+
+// Moves the recording into the media folder and post-processes it as the application
+// does; answers the seconds it took and the saved file.
+std::pair<double, QString> save(const QString &staging, const QString &media, RecordResolution target,
+                                std::optional<RecordResolution> recordedAt)
+{
+    QElapsedTimer saving;
+    saving.start();
+    const QString file = capture::moveNewFile(staging, media + QStringLiteral("Video_bench.mp4"));
+    capture::PostProcessingEnvironment environment;
+    environment.recordResolution = [target]() -> std::optional<RecordResolution> { return target; };
+    environment.recordedAt = recordedAt;
+    QCoro::waitFor(capture::postProcessRecording(file, {}, environment));
+    return {secondsSince(saving), file};
+}
+
+// The camera-size recording brought to `picture` as the recording branch does it
+// (videocrop, videoscale, x264enc superfast/zerolatency at 0.15 bit per pixel, one key
+// frame a second).
+bool bringAsTheCameraDoes(const QString &input, const QString &output, const capture::FinishedPicture &picture,
+                          QSize camera)
+{
+    const QRect crop = picture.crop.isEmpty() ? QRect(QPoint(0, 0), camera) : picture.crop;
+    const int kbps = std::clamp(int(double(picture.size.width()) * picture.size.height() * 30 * 0.15 / 1000.0), 1000,
+                                20000);
+    const QString description =
+        QStringLiteral("filesrc location=\"%1\" ! qtdemux ! h264parse ! avdec_h264 ! videoconvert ! "
+                       "videocrop left=%2 top=%3 right=%4 bottom=%5 ! videoscale ! "
+                       "video/x-raw,width=%6,height=%7,pixel-aspect-ratio=1/1 ! "
+                       "x264enc tune=zerolatency speed-preset=superfast bitrate=%8 key-int-max=30 ! h264parse ! "
+                       "mp4mux ! filesink location=\"%9\"")
+            .arg(input)
+            .arg(crop.left())
+            .arg(crop.top())
+            .arg(camera.width() - 1 - crop.right())
+            .arg(camera.height() - 1 - crop.bottom())
+            .arg(picture.size.width() & ~1)
+            .arg(picture.size.height() & ~1)
+            .arg(kbps)
+            .arg(output);
+    QProcess launch;
+    launch.setStandardOutputFile(QProcess::nullDevice());
+    launch.setStandardErrorFile(QProcess::nullDevice());
+    launch.start(QStringLiteral("gst-launch-1.0"),
+                 QStringList{QStringLiteral("-q")} + QProcess::splitCommand(description));
+    return launch.waitForFinished(-1) && launch.exitCode() == 0;
+}
+
+// The mean SSIM ("All:") of `a` against `b`, frame by frame; 0 when ffmpeg cannot tell.
+double ssim(const QString &a, const QString &b)
+{
     QProcess ffmpeg;
-    ffmpeg.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    ffmpeg.setStandardErrorFile(QProcess::nullDevice());
-    QElapsedTimer timer;
-    timer.start();
-    ffmpeg.start(QStringLiteral("ffmpeg"), QStringList{QStringLiteral("-nostdin")} + arguments);
+    ffmpeg.setProcessChannelMode(QProcess::MergedChannels);
+    ffmpeg.start(QStringLiteral("ffmpeg"), {QStringLiteral("-nostdin"), QStringLiteral("-i"), a, QStringLiteral("-i"), b,
+                                            QStringLiteral("-lavfi"), QStringLiteral("ssim"), QStringLiteral("-f"),
+                                            QStringLiteral("null"), QStringLiteral("-")});
     ffmpeg.waitForFinished(-1);
-    return secondsSince(timer);
+    const QString text = QString::fromUtf8(ffmpeg.readAll());
+    const qsizetype at = text.lastIndexOf(QStringLiteral("All:"));
+    return at < 0 ? 0.0 : text.mid(at + 4).section(QLatin1Char(' '), 0, 0).toDouble();
+}
+
+qint64 sizeOf(const QString &file)
+{
+    return QFileInfo(file).size();
 }
 
 } // namespace
@@ -100,7 +191,6 @@ int main(int argc, char **argv)
     QGuiApplication app(argc, argv);
     const int seconds = argc > 1 ? std::max(5, atoi(argv[1])) : 60;
     const long cores = sysconf(_SC_NPROCESSORS_ONLN);
-    const double minutes = seconds / 60.0;
 
     camera::VirtualCameras::setCount(1);
     auto backend = camera::createGStreamerCameraBackend();
@@ -121,59 +211,64 @@ int main(int argc, char **argv)
         return 1;
     }
     QTest::qWait(1000);
-
-    if (!QCoro::waitFor(camera->startRecording(camera::RecordingOptions{staging}, {})).started) {
-        std::fprintf(stderr, "recording did not start\n");
-        return 1;
-    }
-    const double cpu0 = cpuSeconds();
-    QElapsedTimer wall;
-    wall.start();
-    QTest::qWait(seconds * 1000);
-    const double recordingCpu = 100.0 * (cpuSeconds() - cpu0) / secondsSince(wall);
-    QElapsedTimer stopping;
-    stopping.start();
-    const camera::RecordingResult stopped = QCoro::waitFor(camera->stopRecording());
-    const double stopSeconds = secondsSince(stopping);
-    QCoro::waitFor(camera->destroy());
-    if (!stopped.ok()) {
-        std::fprintf(stderr, "the recording wrote no file\n");
-        return 1;
-    }
     const camera::CameraMode mode = camera->mode();
-    std::printf("camera: virtual %dx%d @ %g fps, %ld cores, %d s recorded (%lld bytes)\n", mode.width, mode.height,
-                mode.frameRate, cores, seconds, static_cast<long long>(QFile(staging).size()));
-    std::printf("recording with the preview: CPU %.1f %% of one core (%.1f %% of the machine); %s\n", recordingCpu,
-                recordingCpu / double(cores), qPrintable(camera::recordingStatsText(stopped.stats)));
-    std::printf("camera stop (the file finished): %.1f ms\n\n", stopSeconds * 1000.0);
-    std::printf("%-11s %-10s %12s %12s %14s %12s\n", "record", "result", "stop->saved", "per minute", "ffmpeg alone",
-                "per minute");
+    const QSize cameraSize(mode.width, mode.height);
+    std::printf("camera: virtual %dx%d @ %g fps with the preview, %ld cores, %d s each recording\n", mode.width,
+                mode.height, mode.frameRate, cores, seconds);
 
-    const QString kept = work.filePath(QStringLiteral("recording.mp4"));
-    QFile::rename(staging, kept);
-    for (const RecordResolution record :
-         {RecordResolution::p720, RecordResolution::square1080, RecordResolution::p1024x768}) {
-        // The application moves the staging file into the media folder (one disk: a link),
-        // then post-processes it there.
-        QFile::remove(staging);
-        QFile::copy(kept, staging);
-        QElapsedTimer saving;
-        saving.start();
-        const QString file = capture::moveNewFile(staging, media + QStringLiteral("Video_bench.mp4"));
-        capture::PostProcessingEnvironment environment;
-        environment.recordResolution = [record]() -> std::optional<RecordResolution> { return record; };
-        QCoro::waitFor(capture::postProcessRecording(file, {}, environment));
-        const double ours = stopSeconds + secondsSince(saving);
-        const Probe result = probe(file);
-        QFile::remove(file);
-
-        const QString output = work.filePath(QStringLiteral("ffmpeg.mp4"));
-        const double ffmpeg = ffmpegSeconds(kept, output, record);
-        const Probe reference = probe(output);
-        QFile::remove(output);
-        std::printf("%-11s %4dx%-5d %10.2f s %10.2f s %12.2f s %10.2f s  (ffmpeg's %dx%d, ours %s fps)\n",
-                    qPrintable(textForm(record).section(QLatin1Char('.'), 1)), result.width, result.height, ours,
-                    ours / minutes, ffmpeg, ffmpeg / minutes, reference.width, reference.height, qPrintable(result.rate));
+    // As before: one recording at the camera's size.
+    const std::optional<Recorded> before = record(*camera, staging, seconds, std::nullopt);
+    if (!before) {
+        std::fprintf(stderr, "the recording at the camera's size failed\n");
+        return 1;
     }
+    const QString kept = work.filePath(QStringLiteral("camera-size.mp4"));
+    QFile::rename(staging, kept);
+    std::printf("at the camera's size: CPU %.1f %% of one core; %s; %lld bytes\n\n", before->cpuPercent,
+                qPrintable(camera::recordingStatsText(before->stats)), static_cast<long long>(sizeOf(kept)));
+    std::printf("%-10s | %-37s | %-37s | %6s %6s\n", "", "made at the record resolution", "as before (camera size)",
+                "SSIM", "size");
+    std::printf("%-10s | %9s %6s %11s %8s | %9s %6s %11s %8s | %6s %6s\n", "record", "size", "CPU %", "dropped",
+                "saved in", "size", "CPU %", "dropped", "saved in", "", "ratio");
+
+    for (const RecordResolution target :
+         {RecordResolution::p720, RecordResolution::square1080, RecordResolution::p1024x768}) {
+        const capture::FinishedPicture picture = capture::finishedPicture(cameraSize, target);
+        const std::optional<Recorded> live =
+            record(*camera, staging, seconds, camera::RecordingFrame{picture.crop, picture.size});
+        if (!live) {
+            std::fprintf(stderr, "the recording at %s failed\n", qPrintable(textForm(target)));
+            return 1;
+        }
+        const auto [liveSaving, liveFile] = save(staging, media, target, target);
+        const QString liveKept = work.filePath(QStringLiteral("live.mp4"));
+        QFile::rename(liveFile, liveKept);
+        const Probe liveProbe = probe(liveKept);
+
+        QFile::copy(kept, staging);
+        const auto [beforeSaving, beforeFile] = save(staging, media, target, std::nullopt);
+        const Probe beforeProbe = probe(beforeFile);
+
+        // Quality: the same frames, both ways.
+        const QString asTheCamera = work.filePath(QStringLiteral("as-the-camera.mp4"));
+        const double quality =
+            bringAsTheCameraDoes(kept, asTheCamera, picture, cameraSize) ? ssim(asTheCamera, beforeFile) : 0.0;
+        // Sizes per second of what each way saves.
+        const double liveRate = double(sizeOf(liveKept)) / std::max<qint64>(1, live->stats.framesEncoded);
+        const double beforeRate = double(sizeOf(beforeFile)) / std::max<qint64>(1, before->stats.framesEncoded);
+
+        std::printf("%-10s | %4dx%-4d %6.1f %5lld/%-5lld %7.2fs | %4dx%-4d %6.1f %5lld/%-5lld %7.2fs | %6.4f %6.2f\n",
+                    qPrintable(textForm(target).section(QLatin1Char('.'), 1)), liveProbe.width, liveProbe.height,
+                    live->cpuPercent, static_cast<long long>(live->stats.framesIn - live->stats.framesEncoded),
+                    static_cast<long long>(live->stats.framesIn), live->stopSeconds + liveSaving, beforeProbe.width,
+                    beforeProbe.height, before->cpuPercent,
+                    static_cast<long long>(before->stats.framesIn - before->stats.framesEncoded),
+                    static_cast<long long>(before->stats.framesIn), before->stopSeconds + beforeSaving, quality,
+                    liveRate / beforeRate);
+        QFile::remove(liveKept);
+        QFile::remove(beforeFile);
+        QFile::remove(asTheCamera);
+    }
+    QCoro::waitFor(camera->destroy());
     return 0;
 }

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Builds and runs the recording benchmark: a virtual 1080p30 camera recorded with the
-# preview (CPU share, dropped frames), then the time from the stop to the saved,
-# post-processed file for p720, square1080 and p1024x768, each beside the ffmpeg command
-# line for the same conversion (libx264, crf 18, preset fast; same input, same run).
-#   bench/run_recording_bench.sh [seconds of recording, default 60]
+# preview at p720, square1080 and p1024x768, made at the record resolution and made at
+# the camera's size then post-processed: CPU share, dropped frames, the time from the stop
+# to the saved file, SSIM of one against the other, size ratio.
+#   bench/run_recording_bench.sh [seconds of each recording, default 60]
 # BUILD_DIR selects the build tree (default: build/ at the top of the source tree).
 # Other load on the machine shows in the figures: run it on an otherwise idle machine.
 set -euo pipefail

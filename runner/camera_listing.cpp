@@ -18,6 +18,7 @@ int runCameraListing(int argc, char **argv)
     if (!options)
         return 2;
     camera::VirtualCameras::setCount(options->virtualCameras);
+    camera::VirtualCameras::setProductName(options->virtualCameraName);
     const std::unique_ptr<camera::CameraBackend> backend = camera::createGStreamerCameraBackend();
     return camera::printCaptureDevices(backend.get());
 }

@@ -111,6 +111,7 @@ int main(int argc, char *argv[])
 
         // The camera component, with the simulated cameras the USB plug-in will report.
         vidora::camera::VirtualCameras::setCount(options->virtualCameras);
+        vidora::camera::VirtualCameras::setProductName(options->virtualCameraName);
         vidora::camera::CameraBackend::install(vidora::camera::createGStreamerCameraBackend());
         // The video compression component that post-processing uses.
         vidora::VideoCompressor::install(vidora::createGStreamerVideoCompressor());
@@ -181,8 +182,10 @@ int main(int argc, char *argv[])
         vidora::appMain(engine, *window, services);
         exitCode = QGuiApplication::exec();
         vidora::appLog(QStringLiteral("[Runner] exit with code %1").arg(exitCode));
-        // A compression still running is stopped while the event loop's objects exist.
+        // A compression still running, and thumbnails still being made, are stopped while
+        // the event loop's objects exist.
         vidora::VideoCompressor::install(nullptr);
+        vidora::stopThumbnailWork(engine);
     }
     vidora::AppLogger::shutdown();
     return exitCode;

@@ -51,6 +51,7 @@ std::vector<PluginRegistration> generatedPluginRegistrations(const RunnerOptions
 {
     portwatch::PortwatchOptions usb;
     usb.virtualCameras = options.virtualCameras;
+    usb.virtualCameraName = options.virtualCameraName;
     PluginRegistration usbMonitor{QStringLiteral("USB monitor"), portwatch::PortwatchPlugin::kRegistrationKey,
                                   QStringLiteral("the portwatch library"), Provision::channelPlugin,
                                   [usb, registered](channel::PluginRegistrar &registrar) {

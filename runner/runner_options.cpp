@@ -15,6 +15,7 @@ namespace vidora {
 namespace {
 
 const QString kVirtualCameras = QStringLiteral("virtual-cameras");
+const QString kVirtualCameraName = QStringLiteral("virtual-camera-name");
 
 std::optional<int> cameraCount(const QString &text)
 {
@@ -95,6 +96,10 @@ void addRunnerOptions(QCommandLineParser &parser)
         QStringLiteral("Add N simulated USB cameras (0 to %1; also VIDORA_VIRTUAL_CAMERAS).")
             .arg(portwatch::VirtualUsbBackend::kMaxCameras),
         QStringLiteral("N")));
+    parser.addOption(QCommandLineOption(
+        kVirtualCameraName,
+        QStringLiteral("Give every simulated camera this product name, as units of one model share it."),
+        QStringLiteral("NAME")));
 }
 
 namespace {
@@ -179,6 +184,7 @@ std::optional<RunnerOptions> parseCommandLine(const QStringList &arguments, QStr
     } else {
         options.emplace();
         options->listUsbDevices = parser.isSet(QString::fromLatin1(kListUsbDevicesFlag + 2));
+        options->virtualCameraName = parser.value(kVirtualCameraName).trimmed();
         if (parser.isSet(kVirtualCameras)) {
             const QString text = parser.value(kVirtualCameras);
             if (const auto count = cameraCount(text)) {

@@ -16,6 +16,8 @@ struct RunnerOptions {
     bool listUsbDevices = false;
     // Simulated USB cameras: --virtual-cameras N, else VIDORA_VIRTUAL_CAMERAS.
     int virtualCameras = 0;
+    // --virtual-camera-name NAME: one product name for every simulated camera.
+    QString virtualCameraName;
 };
 
 inline constexpr char kListUsbDevicesFlag[] = "--list-usb-devices";

@@ -133,14 +133,16 @@ int runVirtualCameraCommand(const QString &command)
 {
     QLocalSocket socket;
     socket.connectToServer(VirtualCameraControl::socketName());
-    if (!socket.waitForConnected(2000)) {
+    // Generous limits: a busy application (a sanitizer build on a loaded machine) answers
+    // late, and a command it still carries out must not read as refused.
+    if (!socket.waitForConnected(10000)) {
         std::fprintf(stderr, "vidora: no running Vidora with virtual cameras (%s)\n", qPrintable(socket.errorString()));
         return 1;
     }
     socket.write(command.toUtf8() + '\n');
     socket.flush();
     QByteArray answer;
-    while (!answer.contains('\n') && socket.waitForReadyRead(3000))
+    while (!answer.contains('\n') && socket.waitForReadyRead(30000))
         answer += socket.readAll();
     const QString text = QString::fromUtf8(answer).trimmed();
     const bool failed = text.isEmpty() || text.startsWith(QLatin1String("error"));

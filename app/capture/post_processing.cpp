@@ -405,7 +405,7 @@ QCoro::Task<void> cropStep(QString file, PostProcessingProgress progress, PostPr
         environment.ffmpegCandidates.isEmpty() ? defaultFfmpegCandidates() : environment.ffmpegCandidates);
     if (!ffmpeg) {
         appLog("ffmpeg not found, skipping square crop");
-        if (record && isSquare(*record) && environment.ffmpegMissing)
+        if (record && isSquare(*record) && environment.recordedAt != record && environment.ffmpegMissing)
             environment.ffmpegMissing();
         report(progress, 1.0);
         co_return;
@@ -424,7 +424,7 @@ QCoro::Task<void> scaleStep(QString file, PostProcessingProgress progress, PostP
         environment.ffmpegCandidates.isEmpty() ? defaultFfmpegCandidates() : environment.ffmpegCandidates);
     if (!ffmpeg) {
         appLog("ffmpeg not found, skipping scale");
-        if (record && environment.ffmpegMissing)
+        if (record && environment.recordedAt != record && environment.ffmpegMissing)
             environment.ffmpegMissing();
         report(progress, 1.0);
         co_return;
@@ -434,6 +434,27 @@ QCoro::Task<void> scaleStep(QString file, PostProcessingProgress progress, PostP
     const FfmpegStep step = scale(file, recordResolutionSize(*record));
     QCoro::Task<void> running = runStep(*ffmpeg, file, step, progress, environment.owner);
     co_await std::move(running);
+}
+
+// True when the recording is already what the steps would make of it at `record`.
+// Unknown (no ffmpeg to read it, an unreadable file) counts as not finished, and the
+// steps run as for any recording.
+QCoro::Task<bool> alreadyFinished(QString file, RecordResolution record, PostProcessingEnvironment environment)
+{
+    const std::optional<QString> ffmpeg = findFfmpeg(
+        environment.ffmpegCandidates.isEmpty() ? defaultFfmpegCandidates() : environment.ffmpegCandidates);
+    if (!ffmpeg)
+        co_return false;
+    QCoro::Task<std::optional<VideoFileFacts>> probing = probeFile(*ffmpeg, file, environment.owner);
+    const std::optional<VideoFileFacts> facts = co_await std::move(probing);
+    if (!facts || !isFinishedVideo(*facts, record))
+        co_return false;
+    appLog(QStringLiteral("post-processing skipped: %1 was recorded at %2x%3, H.264 at 30 fps, as %4 makes it")
+               .arg(file)
+               .arg(facts->size.width())
+               .arg(facts->size.height())
+               .arg(recordResolutionLabel(record)));
+    co_return true;
 }
 
 // Maps a step's own fractions 0..1 onto `from`..`from + span` of the whole.
@@ -453,6 +474,13 @@ QCoro::Task<void> postProcessRecording(QString file, PostProcessingProgress prog
 {
     report(progress, 0.05);
     const std::optional<RecordResolution> record = readRecord(environment);
+    if (record && environment.recordedAt == record) {
+        QCoro::Task<bool> checking = alreadyFinished(file, *record, environment);
+        if (co_await std::move(checking)) {
+            report(progress, 1.0);
+            co_return;
+        }
+    }
     if (record && isScaled(*record)) {
         report(progress, 0.5);
         const PostProcessingProgress toWhole = part(progress, 0.5, 0.5);
@@ -607,14 +635,46 @@ double parseFfmpegDuration(const QString &standardError)
 std::optional<VideoFileFacts> parseFfmpegProbe(const QString &standardError)
 {
     // "  Stream #0:0[0x1](und): Video: h264 (High) (avc1 / 0x31637661), yuv420p(progressive),
-    // 1280x720 [SAR 1:1 DAR 16:9], ...": the size is the first ", WxH" after "Video:".
+    // 1280x720 [SAR 1:1 DAR 16:9], 2214 kb/s, 30 fps, 30 tbr, ...": the size is the first
+    // ", WxH" after "Video:", the codec the word after it, the rate the number before " fps".
     static const QRegularExpression videoPattern(
-        QStringLiteral("Stream #\\d+:\\d+[^\\n]*: Video: [^\\n]*?, (\\d+)x(\\d+)[ ,\\[\\n]"));
+        QStringLiteral("Stream #\\d+:\\d+[^\\n]*: Video: (\\w+)[^\\n]*?, (\\d+)x(\\d+)[ ,\\[\\n]([^\\n]*)"));
+    static const QRegularExpression ratePattern(QStringLiteral(", (\\d+(?:\\.\\d+)?) fps"));
     const double duration = parseFfmpegDuration(standardError);
     const QRegularExpressionMatch video = videoPattern.match(standardError);
     if (duration <= 0 || !video.hasMatch())
         return std::nullopt;
-    return VideoFileFacts{duration, QSize(video.captured(1).toInt(), video.captured(2).toInt())};
+    VideoFileFacts facts{duration, QSize(video.captured(2).toInt(), video.captured(3).toInt())};
+    facts.codec = video.captured(1);
+    if (const QRegularExpressionMatch rate = ratePattern.match(video.captured(4)); rate.hasMatch())
+        facts.frameRate = rate.captured(1).toDouble();
+    return facts;
+}
+
+FinishedPicture finishedPicture(QSize input, RecordResolution record)
+{
+    if (input.width() <= 0 || input.height() <= 0)
+        return {};
+    if (isSquare(record)) {
+        // The middle square, on even pixels (the chroma of a 4:2:0 frame is shared by
+        // pixel pairs).
+        const int side = std::min(input.width(), input.height()) & ~1;
+        const QRect middle(((input.width() - side) / 2) & ~1, ((input.height() - side) / 2) & ~1, side, side);
+        const int target = recordResolutionSize(record).width();
+        return {middle == QRect(QPoint(0, 0), input) ? QRect() : middle, QSize(target, target)};
+    }
+    if (isScaled(record))
+        return {QRect(), scaledSize(input, recordResolutionSize(record))};
+    return {QRect(), fittedVideoSize(input.width(), input.height(), videoQualitySize(compressionPreset(record)))};
+}
+
+bool isFinishedVideo(const VideoFileFacts &facts, RecordResolution record)
+{
+    if (facts.codec != QLatin1String("h264") || std::abs(facts.frameRate - 30.0) >= 0.5 || facts.size.isEmpty())
+        return false;
+    const QSize finished = finishedPicture(facts.size, record).size;
+    return std::abs(finished.width() - facts.size.width()) <= 1 &&
+           std::abs(finished.height() - facts.size.height()) <= 1;
 }
 
 QSize scaledSize(QSize input, QSize box)

@@ -14,6 +14,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QObject>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 
@@ -40,8 +41,13 @@ struct PostProcessingEnvironment
     // application object (application exit).
     QObject *owner = nullptr;
     // Told when the record resolution asks for a crop or scale and no ffmpeg is found:
-    // the recording keeps the camera's size. May be empty.
-    std::function<void()> ffmpegMissing;
+    // the recording keeps the camera's size. May be empty. Not told for a recording the
+    // camera made at that record resolution (`recordedAt`): it has its size already.
+    std::function<void()> ffmpegMissing{};
+    // The record resolution the camera brought the picture to while recording, when it
+    // did: such a recording, still at the record resolution read at the start, is checked
+    // and left as it is when it is what the steps would make of it.
+    std::optional<RecordResolution> recordedAt = std::nullopt;
 };
 
 // Brings the recording at `file` to the record resolution read at the start:
@@ -50,6 +56,9 @@ struct PostProcessingEnvironment
 //   square1080                compressed to 1920x1080, then cropped to the square
 //   p640x480 / p800x600 / p1024x768   no compression, scaled with ffmpeg (scaleVideo)
 //   none set                  compressed with the default preset, no ffmpeg step
+// A recording the camera made at the record resolution read at the start (`recordedAt`)
+// that ffmpeg's probe finds already what these steps make of it (isFinishedVideo) is left
+// as it is and 1.0 reported at once; any other goes through the steps.
 // Whether the square crop runs is decided again after the compression, from the record
 // resolution at that moment. The compression keeps the input (30 frames per second); a
 // result replaces the recording only when the compressor's measure of it finds a readable
@@ -74,6 +83,22 @@ QCoro::Task<void> squareCropVideo(QString file, PostProcessingProgress progress,
 // second with ffmpeg, keeping its aspect. Nothing at all happens while no record
 // resolution is set. Ends with a report of 1.0.
 QCoro::Task<void> scaleVideo(QString file, PostProcessingProgress progress, PostProcessingEnvironment environment);
+
+// What post-processing at `record` makes of a recording whose frames are `input` large,
+// as one step: the part of the frame kept (empty: all of it) and the size it is brought
+// to. The square sizes keep the middle of the frame; the 16:9 presets fit the frame into
+// theirs without enlarging it, as the compressor does; the 4:3 sizes fit it inside theirs,
+// as ffmpeg's scale does. A recording made so while it runs needs nothing after the stop.
+struct FinishedPicture
+{
+    QRect crop;
+    QSize size;
+};
+FinishedPicture finishedPicture(QSize input, RecordResolution record);
+// True when post-processing at `record` would leave a video with these facts as it is:
+// H.264 at 30 frames per second, of a frame size its steps would not change (within a
+// pixel: odd sizes are recorded one smaller).
+bool isFinishedVideo(const VideoFileFacts &facts, RecordResolution record);
 
 // The places ffmpeg is looked for, in order: beside the application's resolved
 // executable, /opt/homebrew/bin, /usr/local/bin, and on Linux the one found on PATH.
@@ -108,7 +133,8 @@ QCoro::Task<FfmpegRun> runFfmpeg(QString ffmpegPath, QStringList arguments, QStr
 // 0 when there is none.
 double parseFfmpegDuration(const QString &standardError);
 // The length and the first video stream's frame size in what "ffmpeg -i FILE" wrote on
-// its standard error; none when either is missing (not a readable video).
+// its standard error, with its codec and frame rate where they are given; none when the
+// length or the size is missing (not a readable video).
 std::optional<VideoFileFacts> parseFfmpegProbe(const QString &standardError);
 // The size ffmpeg's scale into `box` keeping the aspect (force_original_aspect_ratio=
 // decrease) gives a picture of `input`'s size.

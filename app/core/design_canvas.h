@@ -11,7 +11,8 @@ class QJSEngine;
 namespace vidora {
 
 // Screen sizes are given for a 1920 x 1080 design canvas. Sizes scale with the
-// smaller of the two axis factors; text scales with the window width.
+// smaller of the two axis factors; text scales with the window width, down to
+// `minTextSize` pixels (QML's TextSize.px applies both).
 class DesignCanvas : public QObject
 {
     Q_OBJECT
@@ -21,7 +22,11 @@ class DesignCanvas : public QObject
     Q_PROPERTY(qreal windowHeight READ windowHeight WRITE setWindowHeight NOTIFY scaleChanged)
     Q_PROPERTY(qreal scale READ scale NOTIFY scaleChanged)
     Q_PROPERTY(qreal textScale READ textScale NOTIFY scaleChanged)
+    Q_PROPERTY(qreal minTextSize READ minTextSize CONSTANT)
 public:
+    // The smallest text in pixels: readable in the 820 x 540 minimum window.
+    static constexpr qreal kMinTextSize = 12;
+
     explicit DesignCanvas(QSize design = {1920, 1080}, QObject *parent = nullptr);
 
     static DesignCanvas *instance() { return ServiceInstance<DesignCanvas>::get(); }
@@ -36,6 +41,7 @@ public:
     void setWindowHeight(qreal h);
     qreal scale() const;
     qreal textScale() const;
+    qreal minTextSize() const { return kMinTextSize; }
 
 Q_SIGNALS:
     void scaleChanged();

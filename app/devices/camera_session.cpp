@@ -1,6 +1,7 @@
 #include "camera_session.h"
 
 #include "capture/capture_files.h"
+#include "capture/post_processing.h"
 #include "capture/recording_files.h"
 #include "core/app_zone.h"
 #include "logging/app_log.h"
@@ -8,6 +9,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QStringList>
 
 #include <qcoro/qcorotimer.h>
@@ -27,6 +29,27 @@ QString hexOrSame(const QString &part)
     bool ok = false;
     const qlonglong n = part.toLongLong(&ok, 10);
     return ok ? QString::number(n, 16).toUpper() : part;
+}
+
+// The USB location a capture-device identifier of the USB form carries
+// ("0x<location><vendor: 4 digits><product: 4 digits>[/<node>]"), or none for another form.
+std::optional<qulonglong> captureLocation(const QString &identifier)
+{
+    static const QRegularExpression usbForm(
+        QStringLiteral("^0[xX]([0-9A-Fa-f]{1,8})[0-9A-Fa-f]{4}[0-9A-Fa-f]{4}(?:/.*)?$"));
+    const QRegularExpressionMatch m = usbForm.match(identifier);
+    if (!m.hasMatch())
+        return std::nullopt;
+    return m.captured(1).toULongLong(nullptr, 16);
+}
+
+// Whether a capture device is the one at `location` (hexadecimal text): its identifier's
+// location part when it has the USB form, else the text anywhere in the identifier.
+bool isAtLocation(const QString &identifier, const QString &location)
+{
+    if (const std::optional<qulonglong> at = captureLocation(identifier))
+        return *at == location.toULongLong(nullptr, 16);
+    return identifier.toUpper().contains(location);
 }
 
 QString setText(const QSet<QString> &set)
@@ -224,8 +247,13 @@ QCoro::Task<std::optional<QString>> CameraSession::convert(const UsbDevice &u)
     }
     const QString vendor = hexOrSame(parts[0]);
     const QString product = hexOrSame(parts[1]);
+    // Where the device is plugged in: the plug-in reports it beside the identifier. The
+    // identifier's third part is the location only for a device without serial number
+    // (it is the serial otherwise, numeric or not, and no location).
     std::optional<QString> location;
-    if (parts.size() >= 3) {
+    if (u.locationId && *u.locationId > 0) {
+        location = QString::number(*u.locationId, 16).toUpper();
+    } else if (parts.size() >= 3 && !u.serialNumber) {
         bool ok = false;
         const qlonglong n = parts[2].toLongLong(&ok, 10);
         if (ok)
@@ -238,7 +266,7 @@ QCoro::Task<std::optional<QString>> CameraSession::convert(const UsbDevice &u)
     // 2. By location.
     if (location) {
         for (const camera::CaptureDeviceInfo &c : cameras) {
-            if (isBuiltInCameraName(c.displayName) || !c.identifier.toUpper().contains(*location))
+            if (isBuiltInCameraName(c.displayName) || !isAtLocation(c.identifier, *location))
                 continue;
             QString note;
             if (cameraIdByUsbDevice_.value(u.deviceId) == c.identifier) {
@@ -364,7 +392,7 @@ QString CameraSession::stagingPath() const
 }
 
 QCoro::Task<bool> CameraSession::startRecording(QString path, int width, int height, RecordingCallback onError,
-                                                RecordingCallback onSaved)
+                                                RecordingCallback onSaved, std::optional<RecordResolution> record)
 {
     recordingWidth = width;
     recordingHeight = height;
@@ -395,7 +423,17 @@ QCoro::Task<bool> CameraSession::startRecording(QString path, int width, int hei
         startDetached(self->keepInterruptedRecording(result, path, onError, onSaved));
     };
     try {
-        QCoro::Task<camera::StartRecordingResult> starting = camera->startRecording({}, std::move(finished));
+        camera::RecordingOptions options;
+        recordedAt_.reset();
+        if (record) {
+            const camera::CameraMode mode = camera->mode();
+            const capture::FinishedPicture picture = capture::finishedPicture(QSize(mode.width, mode.height), *record);
+            if (!picture.size.isEmpty()) {
+                options.frame = camera::RecordingFrame{picture.crop, picture.size};
+                recordedAt_ = record;
+            }
+        }
+        QCoro::Task<camera::StartRecordingResult> starting = camera->startRecording(options, std::move(finished));
         const camera::StartRecordingResult answer = co_await std::move(starting);
         if (answer.started) {
             appLog(QStringLiteral("Started recording: ") + path);

@@ -131,9 +131,11 @@ public:
     using RecordingCallback = std::function<void(const QString &)>;
     // Starts recording the open camera; `onError` receives what went wrong, `onSaved`
     // the file of a recording that ended without a stop (see recordingInterrupted).
+    // With a record resolution the camera records the picture post-processing would make
+    // at it (capture::finishedPicture of its frame), so nothing is left to do at the stop.
     // False without an open camera or when the camera does not start.
     QCoro::Task<bool> startRecording(QString path, int width, int height, RecordingCallback onError,
-                                     RecordingCallback onSaved);
+                                     RecordingCallback onSaved, std::optional<RecordResolution> record = std::nullopt);
     // Stops the recording and moves its file to the target path. The file, or none
     // when the camera gave none (or cannot be reached).
     QCoro::Task<std::optional<QString>> stopRecording();
@@ -141,6 +143,9 @@ public:
     // fragments are complete on disk), so it is moved to the target path. None when it
     // is empty or missing, or when the camera's report of an interruption kept it.
     QCoro::Task<std::optional<QString>> keepStagedRecording();
+    // The record resolution the last recording started was made at by the camera (the
+    // picture brought to it while recording); none when it records the frame as it is.
+    std::optional<RecordResolution> recordedAt() const { return recordedAt_; }
     // The camera's staging file; tests point it elsewhere.
     QString stagingPath() const;
     void setStagingPath(const QString &path) { stagingPath_ = path; }
@@ -190,6 +195,7 @@ private:
     camera::PictureResolution pictureResolution_ = camera::PictureResolution::High;
     CameraResolution cameraResolution_ = CameraResolution::high;
     QString stagingPath_;
+    std::optional<RecordResolution> recordedAt_;
     // Numbers the recordings; a stop of recording n owns its file, so the camera's
     // report of the same file is not saved a second time.
     quint64 recordingNumber_ = 0;

@@ -124,6 +124,14 @@ QCoro::Task<> DeviceController::sleep(int milliseconds)
     return defaultSleep(milliseconds);
 }
 
+void DeviceController::setSwitching(bool switching)
+{
+    if (switching_ == switching)
+        return;
+    switching_ = switching;
+    Q_EMIT switchingChanged();
+}
+
 QCoro::Task<bool> DeviceController::setCurrentResolution(CameraResolution resolution)
 {
     // The device can be unplugged during any of the waits below, and this controller
@@ -145,7 +153,7 @@ QCoro::Task<bool> DeviceController::setCurrentResolution(CameraResolution resolu
             co_return false;
         }
     }
-    switching_ = true;
+    setSwitching(true);
     CameraSession &session = service_.cameraSession();
     const QString deviceId = device_.deviceId;
     const auto sizeText = [](CameraResolution r) {
@@ -170,10 +178,10 @@ QCoro::Task<bool> DeviceController::setCurrentResolution(CameraResolution resolu
             co_return gone();
     } catch (...) {
         if (self)
-            self->switching_ = false;
+            self->setSwitching(false);
         throw;
     }
-    switching_ = false;
+    setSwitching(false);
     co_return true;
 }
 
@@ -261,7 +269,8 @@ QCoro::Task<bool> DeviceController::startRecording(QString path)
         const QSize size = cameraResolutionSize(session.cameraResolution());
         QCoro::Task<bool> starting = session.startRecording(
             path, size.width(), size.height(),
-            [](const QString &error) { appLog(QStringLiteral("Recording error: ") + error); }, [](const QString &) {});
+            [](const QString &error) { appLog(QStringLiteral("Recording error: ") + error); }, [](const QString &) {},
+            recordReader_ ? recordReader_() : std::nullopt);
         const bool started = co_await std::move(starting);
         appLog(QStringLiteral("Recording started: ") + (started ? QStringLiteral("true") : QStringLiteral("false")));
         if (!started && self) {
@@ -303,12 +312,15 @@ QCoro::Task<std::optional<QString>> DeviceController::startAndStopOnce(QString t
 {
     CameraSession &session = service_.cameraSession();
     const QPointer<DeviceController> self(this);
+    // Read now: the controller may be gone after the wait.
+    const std::optional<RecordResolution> record = recordReader_ ? recordReader_() : std::nullopt;
     QCoro::Task<> settling = sleep(settleMs);
     co_await std::move(settling);
     const QSize size = cameraResolutionSize(session.cameraResolution());
     QCoro::Task<bool> starting = session.startRecording(
         target, size.width(), size.height(),
-        [](const QString &error) { appLog(QStringLiteral("Recording error: ") + error); }, [](const QString &) {});
+        [](const QString &error) { appLog(QStringLiteral("Recording error: ") + error); }, [](const QString &) {},
+        record);
     if (!co_await std::move(starting) || !self)
         co_return std::nullopt;
     QCoro::Task<> recording = self->sleep(2000);
@@ -420,6 +432,9 @@ DevicesManager::DevicesManager(UsbDeviceService &service, QObject *parent)
     , service_(service)
     , sleeper_([](int ms) -> QCoro::Task<> { co_await QCoro::sleepFor(std::chrono::milliseconds(ms)); })
 {
+    // The port label depends on the selection and on the other cameras listed.
+    connect(this, &DevicesManager::selectedDeviceChanged, this, &DevicesManager::selectedDevicePortChanged);
+    connect(this, &DevicesManager::devicesChanged, this, &DevicesManager::selectedDevicePortChanged);
 }
 
 DevicesManager::~DevicesManager() = default;
@@ -473,6 +488,8 @@ DeviceController &DevicesManager::ensureController(const UsbDevice &device)
         // The manager owns its controllers, so it outlives this lookup.
         it->second->setChosenResolution([this, id = device.deviceId] { return cameraResolutionFor(id); });
         it->second->setSleeper([this](int ms) { return sleeper_(ms); });
+        connect(it->second.get(), &DeviceController::switchingChanged, this,
+                [this, id = device.deviceId] { Q_EMIT switchingChanged(id); });
         it->second->setPostProcessor([this](QString file, std::function<void(double)> progress) -> QCoro::Task<> {
             if (postProcessor_)
                 return postProcessor_(std::move(file), std::move(progress));
@@ -482,6 +499,7 @@ DeviceController &DevicesManager::ensureController(const UsbDevice &device)
                 if (self)
                     Q_EMIT self->keptAtCameraSize(file);
             };
+            environment.recordedAt = service_.cameraSession().recordedAt();
             return capture::postProcessRecording(std::move(file), std::move(progress), std::move(environment));
         });
         it->second->setRecordReader([this]() -> std::optional<RecordResolution> { return currentRecord_; });
@@ -761,6 +779,11 @@ std::optional<RecordResolution> DevicesManager::recordResolutionFor(const QStrin
 void DevicesManager::setRecordResolutionFor(const QString &deviceId, RecordResolution resolution)
 {
     recordResolutions_.insert(deviceId, resolution);
+}
+
+QString DevicesManager::selectedDevicePort() const
+{
+    return selectedDevice_ ? usbPortLabels(devices_).value(selectedDevice_->deviceId) : QString();
 }
 
 QVariantList DevicesManager::deviceList() const

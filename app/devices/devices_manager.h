@@ -89,11 +89,14 @@ public:
 
 Q_SIGNALS:
     void cameraIdChanged();
+    // A switch of the camera resolution began or ended (isSwitching).
+    void switchingChanged();
     // A video was added to the media folder outside a user's stop (a recovered one).
     void mediaAdded(const QString &path);
 
 private:
     void setCameraId(const QString &id);
+    void setSwitching(bool switching);
     QCoro::Task<> sleep(int milliseconds);
     static QCoro::Task<> defaultSleep(int milliseconds);
     // The restarts of a recording whose stop gave no file: the retry, then a session
@@ -122,6 +125,9 @@ class DevicesManager : public QObject
     Q_PROPERTY(QString currentCameraId READ currentCameraId NOTIFY currentCameraIdChanged)
     Q_PROPERTY(QString selectedDeviceId READ selectedDeviceId NOTIFY selectedDeviceChanged)
     Q_PROPERTY(QString selectedDeviceName READ selectedDeviceName NOTIFY selectedDeviceChanged)
+    // The port the selected camera is told apart by when another listed camera has its
+    // name (usbPortLabels); empty otherwise.
+    Q_PROPERTY(QString selectedDevicePort READ selectedDevicePort NOTIFY selectedDevicePortChanged)
     Q_PROPERTY(QVariantMap latestMedia READ latestMediaMap NOTIFY latestMediaChanged)
     Q_PROPERTY(QString saveDirectory READ saveDirectory NOTIFY saveDirectoryChanged)
 public:
@@ -176,6 +182,7 @@ public:
     QString currentCameraId() const { return currentCameraId_; }
     QString selectedDeviceId() const { return selectedDevice_ ? selectedDevice_->deviceId : QString(); }
     QString selectedDeviceName() const { return selectedDevice_ ? selectedDevice_->productName.value_or(QString()) : QString(); }
+    QString selectedDevicePort() const;
     QString saveDirectory() const { return saveDirectory_; }
     const std::optional<QVariantMap> &latestMedia() const { return latestMedia_; }
     QVariantMap latestMediaMap() const { return latestMedia_.value_or(QVariantMap()); }
@@ -193,9 +200,12 @@ Q_SIGNALS:
     void devicesChanged();
     void currentCameraIdChanged();
     void selectedDeviceChanged();
+    void selectedDevicePortChanged();
     void latestMediaChanged();
     void saveDirectoryChanged();
     void currentRecordChanged();
+    // A device's switch of the camera resolution began or ended.
+    void switchingChanged(const QString &deviceId);
     // The manager's observers are told that something changed.
     void updated();
     // The shutdown sequence has closed (or destroyed) the window.

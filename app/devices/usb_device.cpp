@@ -2,6 +2,8 @@
 
 #include <QStringList>
 
+#include <algorithm>
+
 namespace vidora {
 
 using channel::StringMap;
@@ -91,13 +93,14 @@ UsbDevice UsbDevice::fromValue(const Value &value)
         d.deviceId = *id;
     d.vendorId = optionalInteger(*map, QStringLiteral("vendorId"));
     d.productId = optionalInteger(*map, QStringLiteral("productId"));
-    (void)optionalString(*map, QStringLiteral("serialNumber"));
+    d.serialNumber = optionalString(*map, QStringLiteral("serialNumber"));
     d.productName = optionalString(*map, QStringLiteral("productName"));
     (void)optionalString(*map, QStringLiteral("vendorName"));
     checkOptionalDouble(*map, QStringLiteral("connectedAt"));
     d.deviceType = usbDeviceTypeFromValue(map->find(QStringLiteral("deviceType")));
     const Value *builtIn = map->find(QStringLiteral("isBuiltIn"));
     d.isBuiltIn = builtIn && builtIn->boolean() && *builtIn->boolean();
+    d.locationId = optionalInteger(*map, QStringLiteral("locationId"));
     return d;
 }
 
@@ -138,6 +141,53 @@ bool hasCameraWord(const QString &lowerCaseName)
     static const QStringList words{QStringLiteral("camera"), QStringLiteral("webcam"), QStringLiteral("uvc"),
                                    QStringLiteral("cam"), QStringLiteral("video"), QStringLiteral("kestrel")};
     return containsAny(lowerCaseName, words);
+}
+
+QString usbPortPath(int64_t location)
+{
+    if (location <= 0 || location > 0xFFFFFFFF)
+        return {};
+    QStringList ports;
+    for (int shift = 20; shift >= 0; shift -= 4) {
+        const int port = int((location >> shift) & 0xF);
+        if (port == 0)
+            break;
+        ports << QString::number(port);
+    }
+    if (ports.isEmpty())
+        return {};
+    return QString::number(location >> 24) + QLatin1Char('-') + ports.join(QLatin1Char('.'));
+}
+
+QHash<QString, QString> usbPortLabels(const std::vector<UsbDevice> &devices)
+{
+    const auto lastPort = [](const QString &path) {
+        return path.mid(std::max(path.lastIndexOf(QLatin1Char('-')), path.lastIndexOf(QLatin1Char('.'))) + 1);
+    };
+    QHash<QString, QList<const UsbDevice *>> byName;
+    for (const UsbDevice &d : devices) {
+        if (d.productName && !d.productName->isEmpty())
+            byName[*d.productName].append(&d);
+    }
+    QHash<QString, QString> labels;
+    for (const QList<const UsbDevice *> &same : std::as_const(byName)) {
+        if (same.size() < 2)
+            continue;
+        QHash<QString, QString> paths;  // deviceId -> chain
+        QHash<QString, int> lastNumbers; // last port number -> how many end in it
+        for (const UsbDevice *d : same) {
+            const QString path = usbPortPath(d->locationId.value_or(0));
+            if (path.isEmpty())
+                continue;
+            paths.insert(d->deviceId, path);
+            ++lastNumbers[lastPort(path)];
+        }
+        for (auto it = paths.cbegin(); it != paths.cend(); ++it) {
+            const QString last = lastPort(it.value());
+            labels.insert(it.key(), lastNumbers.value(last) > 1 ? it.value() : last);
+        }
+    }
+    return labels;
 }
 
 } // namespace vidora

@@ -2,12 +2,14 @@
 
 #include "channel/value.h"
 
+#include <QHash>
 #include <QMetaType>
 #include <QString>
 
 #include <cstdint>
 #include <optional>
 #include <stdexcept>
+#include <vector>
 
 namespace vidora {
 
@@ -35,6 +37,10 @@ struct UsbDevice {
     std::optional<QString> productName;
     UsbDeviceType deviceType = UsbDeviceType::unknown;
     bool isBuiltIn = false;
+    std::optional<QString> serialNumber;
+    // Where it is plugged in, as the plug-in's location number (bus in the top byte, one
+    // 4-bit digit per port); none when the plug-in could not tell.
+    std::optional<int64_t> locationId;
 
     bool operator==(const UsbDevice &) const = default;
 
@@ -55,6 +61,17 @@ struct UsbEvent {
 // True when the lower-cased name holds a word that marks a camera built into the
 // computer (FaceTime, integrated camera, ... in several languages).
 bool isBuiltInDeviceName(const std::optional<QString> &name);
+
+// The port chain of a USB location number as the kernel writes it: "<bus>-<port>[.<port>...]"
+// (0x01400000 -> "1-4", 0x02130000 -> "2-1.3"). Empty for a location without a port.
+QString usbPortPath(int64_t location);
+
+// The port each device is told apart by, for the devices whose product name another
+// listed device shares (two units of one model): the last port number of its chain, the
+// number a user can find on the socket ("2"), or the whole chain ("1-2.3") where another
+// of those names ends in the same number. Devices with a name of their own, and those
+// whose location is unknown, have none.
+QHash<QString, QString> usbPortLabels(const std::vector<UsbDevice> &devices);
 bool hasPhoneWord(const QString &lowerCaseName);
 bool hasCameraWord(const QString &lowerCaseName);
 

@@ -54,6 +54,8 @@ enum class LanguageIntl {
     lastFile,
     noMediaFilesInDirectory,
     noDevice,
+    // A camera's name with the port it is plugged into: "%1 (USB port %2)".
+    cameraAtUsbPort,
     recordSuccessSaving,
     pleaseInsertDevice,
     recordingInProgress,

@@ -101,6 +101,11 @@ ThumbnailProvider::ThumbnailProvider(ThumbnailMaker maker)
 
 ThumbnailProvider::~ThumbnailProvider()
 {
+    stop();
+}
+
+void ThumbnailProvider::stop()
+{
     *closing_ = true;
     lookups_.waitForDone();
     pool_.waitForDone();
@@ -115,6 +120,11 @@ QQuickImageResponse *ThumbnailProvider::requestImageResponse(const QString &id, 
 {
     auto job = std::make_shared<Job>();
     auto *response = new ThumbnailResponse(job);
+    if (*closing_) {
+        const QMutexLocker lock(&job->mutex);
+        response->deliver({}, errorFor(ThumbnailOrigin::Cancelled, {}));
+        return response;
+    }
     const ThumbnailSize size = thumbnailSizeFor(requestedSize);
     if (id.startsWith(kSmallerPrefix)) {
         const QString path = pathOfId(id.mid(kSmallerPrefix.size()));
@@ -155,6 +165,12 @@ void installThumbnailProvider(QQmlEngine &engine)
     if (engine.imageProvider(kProviderName))
         return;
     engine.addImageProvider(kProviderName, new ThumbnailProvider(&makeMediaThumbnail));
+}
+
+void stopThumbnailWork(QQmlEngine &engine)
+{
+    if (auto *provider = dynamic_cast<ThumbnailProvider *>(engine.imageProvider(kProviderName)))
+        provider->stop();
 }
 
 } // namespace vidora

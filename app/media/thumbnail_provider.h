@@ -34,6 +34,13 @@ public:
     // Running work is told to stop and waited for.
     ~ThumbnailProvider() override;
 
+    // Tells running work to stop and waits for it; later requests answer at once with
+    // an error. The engine may keep the provider alive past its own end while a
+    // response is outstanding, so the application stops the work itself before it
+    // leaves the event loop's scope: a thumbnail still being written while the
+    // process exits touches the image plug-ins as they are unloaded.
+    void stop();
+
     QQuickImageResponse *requestImageResponse(const QString &id, const QSize &requestedSize) override;
 
     // The path an image id stands for (the id is the percent-encoded path, possibly
@@ -52,5 +59,7 @@ private:
 // Adds the provider (with the real photo and video maker) to the engine as "thumbnail",
 // unless one is there already. The engine owns it.
 void installThumbnailProvider(QQmlEngine &engine);
+// Stops the engine's thumbnail provider's work (see ThumbnailProvider::stop), if it has one.
+void stopThumbnailWork(QQmlEngine &engine);
 
 } // namespace vidora

@@ -1,5 +1,8 @@
 #include "video_compressor.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace vidora {
 
 namespace {
@@ -9,6 +12,15 @@ std::unique_ptr<VideoCompressor> &slot()
     return compressor;
 }
 } // namespace
+
+QSize fittedVideoSize(double width, double height, QSize box)
+{
+    if (width <= 0 || height <= 0)
+        return {};
+    const double scale = std::min({1.0, box.width() / width, box.height() / height});
+    const auto even = [](double v) { return std::max(2, int(std::floor(v + 1e-6)) & ~1); };
+    return {even(width * scale), even(height * scale)};
+}
 
 QSize videoQualitySize(VideoQuality quality)
 {

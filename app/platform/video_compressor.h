@@ -22,6 +22,10 @@ enum class VideoQuality { Res640x480, Res960x540, Res1280x720, Res1920x1080, Def
 
 // The frame size a preset fits the picture into; for Default, 1280 x 720.
 QSize videoQualitySize(VideoQuality quality);
+// The frame size a compression gives a picture `width` x `height` (square pixels) fitted
+// into `box`: the largest even size with the picture's shape inside the box, never
+// larger than the picture itself.
+QSize fittedVideoSize(double width, double height, QSize box);
 // "640x480", ..., "1920x1080", "default".
 QString videoQualityName(VideoQuality quality);
 
@@ -41,6 +45,10 @@ struct VideoFileFacts
 {
     double durationSeconds = 0;
     QSize size;
+    // What a probe that reads them found: the video's codec ("h264") and its frames per
+    // second; empty and 0 when unknown.
+    QString codec{};
+    double frameRate = 0;
 };
 
 // Raised by compressVideo when a compression is already running.

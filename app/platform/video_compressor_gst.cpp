@@ -294,15 +294,10 @@ std::optional<StreamFacts> factsFrom(GstElement *parser)
     return facts;
 }
 
-// The largest even size that fits inside `box` with the picture's shape (square pixels
-// out), never larger than the picture itself.
+// The picture's shape is its width stretched by the pixels' aspect.
 QSize fittedSize(const StreamFacts &in, QSize box)
 {
-    const double width = double(in.size.width()) * in.parN / in.parD;
-    const double height = in.size.height();
-    const double scale = std::min({1.0, box.width() / width, box.height() / height});
-    const auto even = [](double v) { return std::max(2, int(std::floor(v + 1e-6)) & ~1); };
-    return {even(width * scale), even(height * scale)};
+    return fittedVideoSize(double(in.size.width()) * in.parN / in.parD, in.size.height(), box);
 }
 
 // A new, empty output file `<folder>/<base>_<time>[-n].mp4`, created here so that no

@@ -7,6 +7,8 @@
 #include "devices/device_services.h"
 #include "devices/devices_manager.h"
 #include "devices/usb_device_service.h"
+#include "localization/localization.h"
+#include "localization/message_keys.h"
 #include "logging/app_log.h"
 
 #include <cmath>
@@ -40,15 +42,17 @@ qreal selectionPopWidth(SelectionPop kind)
     return 0;
 }
 
-QPointF selectionPopPosition(SelectionPop kind, const QRectF &anchor, qreal screenWidth, qreal scale)
+QPointF selectionPopPosition(SelectionPop kind, const QRectF &anchor, qreal screenWidth, qreal scale, qreal width)
 {
+    const qreal w = width > 0 ? width : selectionPopWidth(kind) * scale;
     switch (kind) {
     case SelectionPop::device:
-        return {(screenWidth - selectionPopWidth(kind) * scale) / 2, anchor.bottom() + 6 * scale};
+        return {(screenWidth - w) / 2, anchor.bottom() + 6 * scale};
     case SelectionPop::record:
-        return {anchor.right() - 444 * scale, anchor.bottom() - 62 * scale};
+        // Two units short of the box's right edge.
+        return {anchor.right() - w - 2 * scale, anchor.bottom() - 62 * scale};
     case SelectionPop::resolution:
-        return {anchor.right() - 520 * scale, anchor.bottom() - 62 * scale};
+        return {anchor.right() - w, anchor.bottom() - 62 * scale};
     }
     return {};
 }
@@ -68,9 +72,10 @@ qreal SelectionPopsHelper::panelWidth(int kind) const
     return selectionPopWidth(SelectionPop(kind));
 }
 
-QPointF SelectionPopsHelper::position(int kind, const QRectF &anchor, qreal screenWidth, qreal scale) const
+QPointF SelectionPopsHelper::position(int kind, const QRectF &anchor, qreal screenWidth, qreal scale,
+                                      qreal width) const
 {
-    return selectionPopPosition(SelectionPop(kind), anchor, screenWidth, scale);
+    return selectionPopPosition(SelectionPop(kind), anchor, screenWidth, scale, width);
 }
 
 int SelectionListModel::rowCount(const QModelIndex &parent) const
@@ -298,9 +303,14 @@ QCoro::Task<> DeviceSelectionModel::query(UsbDeviceService &service)
     if (!self || !devices)
         co_return;
     std::vector<Entry> entries;
+    const QHash<QString, QString> ports = usbPortLabels(*devices);
     for (const UsbDevice &device : *devices) {
         const bool current = !self->selectedDeviceId_.isEmpty() && device.deviceId == self->selectedDeviceId_;
-        entries.push_back({device.deviceId, device.productName.value_or(QString()), {}, current});
+        const QString name = device.productName.value_or(QString());
+        const QString port = ports.value(device.deviceId);
+        entries.push_back({device.deviceId,
+                           port.isEmpty() ? name : translate(LanguageIntl::cameraAtUsbPort).arg(name, port), {},
+                           current});
     }
     self->setEntries(std::move(entries));
 }

@@ -32,9 +32,11 @@ enum class SelectionPop { device, record, resolution };
 qreal selectionPopWidth(SelectionPop kind);
 // The panel's top-left corner on the screen, in pixels. `anchor` is the opening item's
 // rectangle on the screen (empty when it is not laid out), `scale` the design-unit
-// scale. The device pop-up is centred on the screen below its anchor; the two
-// settings pop-ups open over their value box, ending at or just short of its right edge.
-QPointF selectionPopPosition(SelectionPop kind, const QRectF &anchor, qreal screenWidth, qreal scale);
+// scale, `width` the panel's width in pixels (0: its design width). The device pop-up
+// is centred on the screen below its anchor; the two settings pop-ups open over their
+// value box, ending at or just short of its right edge.
+QPointF selectionPopPosition(SelectionPop kind, const QRectF &anchor, qreal screenWidth, qreal scale,
+                             qreal width = 0);
 
 // The pop-ups' texts and placement for the views (QML singleton `SelectionPops`).
 class SelectionPopsHelper : public QObject
@@ -51,7 +53,8 @@ public:
     Q_INVOKABLE QString formatResolution(int width, int height) const;
     Q_INVOKABLE QString aspectLabel(int width, int height) const;
     Q_INVOKABLE qreal panelWidth(int kind) const;
-    Q_INVOKABLE QPointF position(int kind, const QRectF &anchor, qreal screenWidth, qreal scale) const;
+    Q_INVOKABLE QPointF position(int kind, const QRectF &anchor, qreal screenWidth, qreal scale,
+                                 qreal width = 0) const;
 };
 
 // The rows of a pop-up: the value a tap answers, the row's text, the aspect label (the

@@ -178,6 +178,8 @@ void SettingController::onInit()
 
     QObject::disconnect(recordWatch_);
     recordWatch_ = connect(manager, &DevicesManager::currentRecordChanged, this, &SettingController::rowsChanged);
+    QObject::disconnect(switchWatch_);
+    switchWatch_ = connect(manager, &DevicesManager::switchingChanged, this, &SettingController::rowsChanged);
 
     const std::optional<UsbDevice> device = currentDevice();
     updateCurrentResolution();
@@ -249,6 +251,14 @@ void SettingController::onInit()
                    .arg(textForm(m->currentRecord())));
         validate();
     });
+}
+
+bool SettingController::rowsEnabled() const
+{
+    if (!hasCamera_ || !cameraConnected_)
+        return false;
+    const DeviceController *controller = controllerOf(currentDevice());
+    return !controller || !controller->isSwitching();
 }
 
 QString SettingController::cameraText() const

@@ -30,7 +30,8 @@ class SettingController : public QObject
     Q_PROPERTY(int currentResolution READ currentResolutionValue NOTIFY currentResolutionChanged)
     Q_PROPERTY(bool hasCamera READ hasCamera NOTIFY hasCameraChanged)
     Q_PROPERTY(bool cameraConnected READ cameraConnected NOTIFY cameraConnectedChanged)
-    // The two value boxes: their texts, and whether they take taps (both flags on).
+    // The two value boxes: their texts, and whether they take taps (both flags on, and no
+    // switch of the camera resolution running: the camera reopens at the new size).
     Q_PROPERTY(QString cameraText READ cameraText NOTIFY rowsChanged)
     Q_PROPERTY(QString recordText READ recordText NOTIFY rowsChanged)
     Q_PROPERTY(bool rowsEnabled READ rowsEnabled NOTIFY rowsChanged)
@@ -67,7 +68,7 @@ public:
     int currentResolutionValue() const { return currentResolution_ ? int(*currentResolution_) : -1; }
     bool hasCamera() const { return hasCamera_; }
     bool cameraConnected() const { return cameraConnected_; }
-    bool rowsEnabled() const { return hasCamera_ && cameraConnected_; }
+    bool rowsEnabled() const;
     QString cameraText() const;
     QString recordText() const;
 
@@ -116,6 +117,7 @@ private:
     int frameSizeWaitMs_ = kFrameSizeWaitMs;
     QMetaObject::Connection validateWatch_;
     QMetaObject::Connection recordWatch_;
+    QMetaObject::Connection switchWatch_;
 };
 
 } // namespace vidora

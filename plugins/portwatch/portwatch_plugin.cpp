@@ -78,7 +78,7 @@ std::vector<std::unique_ptr<UsbBackend>> createBackends(const PortwatchOptions &
 #endif
     }
     if (options.virtualCameras > 0)
-        backends.push_back(std::make_unique<VirtualUsbBackend>(options.virtualCameras));
+        backends.push_back(std::make_unique<VirtualUsbBackend>(options.virtualCameras, options.virtualCameraName));
     return backends;
 }
 
@@ -224,8 +224,14 @@ StringMap PortwatchPlugin::getDeviceInfo(const RegistryEntry &entry)
     if (vendorName)
         record.insert(QStringLiteral("vendorName"), Value(*vendorName));
 
-    QString deviceId = QString::number(vendorId.value_or(0)) + QLatin1Char('-') + QString::number(productId.value_or(0));
+    // Where the device is plugged in, also for a device with a serial number: the
+    // application tells two units of one model apart by it, and finds each one's
+    // capture device by it.
     const auto location = integerProperty(properties, QStringLiteral("locationID"));
+    if (location && *location > 0)
+        record.insert(QStringLiteral("locationId"), Value(*location));
+
+    QString deviceId = QString::number(vendorId.value_or(0)) + QLatin1Char('-') + QString::number(productId.value_or(0));
     if (serial && !serial->isEmpty())
         deviceId += QLatin1Char('-') + *serial;
     else if (location && *location > 0)

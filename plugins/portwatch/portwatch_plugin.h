@@ -27,6 +27,8 @@ struct PortwatchOptions {
     bool platformBackend = true;
     // Simulated USB cameras reported next to the real devices.
     int virtualCameras = 0;
+    // The product name of every simulated camera; empty: each its own numbered name.
+    QString virtualCameraName;
 };
 
 class PortwatchPlugin : public QObject

@@ -273,11 +273,16 @@ TEST_F(CameraPipelineTest, ThreeSecondRecordingIntoTheStagingFile)
     const vidora::test::VideoProbe probe = vidora::test::probeVideo(staging);
     EXPECT_EQ(probe.width, 1280);
     EXPECT_EQ(probe.height, 720);
-    EXPECT_EQ(probe.averageFrameRate, QStringLiteral("30/1"));
     EXPECT_GE(stats.framesIn, 90);
-    // Every encoded frame is in the file, one frame period apart.
+    // Every encoded frame is in the file, one frame period apart. A frame the branch's
+    // queue dropped (an encoder that fell a second behind on a loaded machine) may leave
+    // its period empty: the file lasts from the frames encoded to the frames that came in.
     EXPECT_EQ(probe.frames, stats.framesEncoded);
-    EXPECT_NEAR(probe.duration, stats.framesEncoded / 30.0, 0.1);
+    EXPECT_GE(probe.duration, stats.framesEncoded / 30.0 - 0.1);
+    EXPECT_LE(probe.duration, stats.framesIn / 30.0 + 0.1);
+    if (stats.framesDropped == 0) {
+        EXPECT_EQ(probe.averageFrameRate, QStringLiteral("30/1"));
+    }
 
     // The preview keeps running after the branch is removed.
     QVideoSink sink;

@@ -235,6 +235,126 @@ protected:
     QList<double> progress;
 };
 
+// ---- A recording made at the record resolution ----------------------------------------
+
+struct PictureCase
+{
+    const char *name;
+    QSize camera;
+    RecordResolution record;
+    QRect crop; // empty: the whole frame
+    QSize size;
+};
+
+class FinishedPictures : public ::testing::TestWithParam<PictureCase>
+{
+};
+
+// What the camera must record for the stop to leave nothing to do: the same picture the
+// steps make of a recording at the camera's size.
+TEST_P(FinishedPictures, AreWhatTheStepsMakeOfTheCamerasFrame)
+{
+    const PictureCase &c = GetParam();
+    const FinishedPicture picture = finishedPicture(c.camera, c.record);
+    EXPECT_EQ(picture.crop, c.crop);
+    EXPECT_EQ(picture.size, c.size);
+    // Such a video is left as it is; the camera's own frame is not, unless it is the same.
+    VideoFileFacts finished{10.0, c.size};
+    finished.codec = QStringLiteral("h264");
+    finished.frameRate = 30;
+    EXPECT_TRUE(isFinishedVideo(finished, c.record));
+    VideoFileFacts camera = finished;
+    camera.size = c.camera;
+    EXPECT_EQ(isFinishedVideo(camera, c.record), c.camera == c.size);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    PostProcessing, FinishedPictures,
+    ::testing::Values(
+        PictureCase{"P720From1080", {1920, 1080}, RecordResolution::p720, {}, {1280, 720}},
+        PictureCase{"P720FromSquare", {1080, 1080}, RecordResolution::p720, {}, {720, 720}},
+        PictureCase{"P720NeverEnlarged", {640, 480}, RecordResolution::p720, {}, {640, 480}},
+        PictureCase{"P640IntoItsBox", {1920, 1080}, RecordResolution::p640, {}, {640, 360}},
+        PictureCase{"P800x600", {1280, 720}, RecordResolution::p800x600, {}, {800, 450}},
+        PictureCase{"P1024x768EnlargedAsFfmpegScales", {640, 480}, RecordResolution::p1024x768, {}, {1024, 768}},
+        PictureCase{"Square720FromTheMiddle", {1280, 720}, RecordResolution::square720, {280, 0, 720, 720}, {720, 720}},
+        PictureCase{"Square1080FromTheMiddle", {1920, 1080}, RecordResolution::square1080, {420, 0, 1080, 1080},
+                    {1080, 1080}},
+        PictureCase{"Square640FromASquare", {1080, 1080}, RecordResolution::square640, {}, {640, 640}}),
+    [](const auto &test) { return std::string(test.param.name); });
+
+TEST(FinishedVideo, NeedsH264AtThirtyFramesAndAllowsAPixelOfRounding)
+{
+    const auto facts = [](QSize size, const char *codec, double rate) {
+        VideoFileFacts f{10.0, size};
+        f.codec = QString::fromLatin1(codec);
+        f.frameRate = rate;
+        return f;
+    };
+    EXPECT_TRUE(isFinishedVideo(facts({1280, 720}, "h264", 30), RecordResolution::p720));
+    EXPECT_FALSE(isFinishedVideo(facts({1280, 720}, "h264", 25), RecordResolution::p720));
+    EXPECT_FALSE(isFinishedVideo(facts({1280, 720}, "h264", 0), RecordResolution::p720));
+    EXPECT_FALSE(isFinishedVideo(facts({1280, 720}, "hevc", 30), RecordResolution::p720));
+    EXPECT_FALSE(isFinishedVideo(facts({1280, 720}, "h264", 30), RecordResolution::square720));
+    // 1000 x 750 into 800 x 600 is 800 x 600; recorded at 800 x 599 (odd sizes go one down).
+    EXPECT_TRUE(isFinishedVideo(facts({800, 599}, "h264", 30), RecordResolution::p800x600));
+}
+
+struct SkipCase
+{
+    const char *name;
+    std::optional<RecordResolution> recordedAt; // what the camera recorded at
+    RecordResolution record;                    // the record resolution at the stop
+    QSize file;                                 // the recording's frame size
+    bool ffmpegThere;
+    bool leftAsItIs;
+};
+
+class FinishedRecording : public PostProcessing, public ::testing::WithParamInterface<SkipCase>
+{
+};
+
+// Left as it is only when the camera recorded at the record resolution still chosen and
+// the probe finds the finished picture; otherwise the steps run as for any recording.
+TEST_P(FinishedRecording, IsLeftAsItIsOnlyWhenTheProbeFindsItFinished)
+{
+    const SkipCase &c = GetParam();
+    record = c.record;
+    const QByteArray recorded = videoFile(c.file, 2.0);
+    writeFile(recording, recorded);
+    ffmpeg = writeFakeFfmpeg(tools.path(), "exit 1\n");
+    PostProcessingEnvironment env = environment();
+    env.recordedAt = c.recordedAt;
+    if (!c.ffmpegThere)
+        env.ffmpegCandidates = {tools.filePath(QStringLiteral("missing/ffmpeg"))};
+    ::testing::internal::CaptureStdout();
+    finish(postProcessRecording(recording, [this](double fraction) { progress.append(fraction); }, env));
+    const std::string log = ::testing::internal::GetCapturedStdout();
+
+    EXPECT_EQ(compressor.calls.isEmpty(), c.leftAsItIs);
+    EXPECT_EQ(log.find("post-processing skipped: ") != std::string::npos, c.leftAsItIs) << log;
+    if (c.leftAsItIs) {
+        EXPECT_EQ(readAll(recording), recorded);
+        // Only the probe ran.
+        EXPECT_EQ(ffmpegCalls(ffmpeg), (QList<QStringList>{{"-i", recording}}));
+        EXPECT_EQ(progress, (QList<double>{0.05, 1.0}));
+        expectOnlyTheRecording();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    PostProcessing, FinishedRecording,
+    ::testing::Values(
+        SkipCase{"RecordedAtP720", RecordResolution::p720, RecordResolution::p720, {1280, 720}, true, true},
+        SkipCase{"RecordedAtSquare720", RecordResolution::square720, RecordResolution::square720, {720, 720}, true,
+                 true},
+        SkipCase{"RecordedAtP800x600", RecordResolution::p800x600, RecordResolution::p800x600, {800, 450}, true, true},
+        SkipCase{"ChangedDuringTheRecording", RecordResolution::p960, RecordResolution::p720, {960, 540}, true, false},
+        SkipCase{"NotAtItsSizeAfterAll", RecordResolution::p720, RecordResolution::p720, {1920, 1080}, true, false},
+        SkipCase{"RecordedAtTheCamerasSize", std::nullopt, RecordResolution::p720, {1280, 720}, true, false},
+        SkipCase{"NoFfmpegToReadIt", RecordResolution::p720, RecordResolution::p720, {1280, 720}, false, false}),
+    [](const auto &test) { return std::string(test.param.name); });
+
 // ---- The decision table ---------------------------------------------------------------
 
 enum class Step { none, crop, scale };
@@ -663,6 +783,10 @@ TEST_F(PostProcessing, WithoutFfmpegTheStepIsSkippedAndEndsAtOne)
         EXPECT_EQ(readAll(recording), original);
         // The recording stays at the camera's size: whoever saves it is told.
         EXPECT_EQ(missing, 1);
+        // One the camera made at the record resolution has its size already: nobody is told.
+        without.recordedAt = skip.record;
+        logged([&] { return skip.step(recording, {}, without); });
+        EXPECT_EQ(missing, 1);
     }
 }
 
@@ -697,6 +821,19 @@ TEST(FfmpegProbe, ReadsTheLengthAndTheVideoStreamsSize)
     ASSERT_TRUE(facts);
     EXPECT_DOUBLE_EQ(facts->durationSeconds, 8.0);
     EXPECT_EQ(facts->size, QSize(1280, 720));
+    EXPECT_EQ(facts->codec, QStringLiteral("h264"));
+    EXPECT_DOUBLE_EQ(facts->frameRate, 30.0);
+    // A rate ffmpeg gives with decimals; none given.
+    const auto stream = [](const char *rest) {
+        return parseFfmpegProbe(QStringLiteral("  Duration: 00:00:02.00, start: 0.000000, bitrate: 10 kb/s\n"
+                                               "  Stream #0:0(und): Video: hevc (Main) (hvc1 / 0x31637668), "
+                                               "yuv420p(tv), 640x360 [SAR 1:1 DAR 16:9], ") +
+                               QLatin1String(rest));
+    };
+    ASSERT_TRUE(stream("25 kb/s, 29.97 fps, 29.97 tbr, 30k tbn\n"));
+    EXPECT_EQ(stream("25 kb/s, 29.97 fps, 29.97 tbr, 30k tbn\n")->codec, QStringLiteral("hevc"));
+    EXPECT_DOUBLE_EQ(stream("25 kb/s, 29.97 fps, 29.97 tbr, 30k tbn\n")->frameRate, 29.97);
+    EXPECT_DOUBLE_EQ(stream("25 kb/s, 90k tbn\n")->frameRate, 0);
     // ffmpeg's answer for the output of a conversion that failed half-way.
     EXPECT_FALSE(parseFfmpegProbe(QStringLiteral("[mov,mp4,m4a,3gp,3g2,mj2 @ 0x55d0c8a1c2c0] moov atom not found\n"
                                                  "Video_1_cropped.mp4: Invalid data found when processing input\n")));

@@ -67,6 +67,38 @@ TEST_F(CameraSessionTest, LocationPicksTheRightOneOfTwoIdenticalCameras)
     EXPECT_EQ(sleptMs, 0);
 }
 
+// Two units of one model with serial numbers: their identifiers end in the serial, so
+// each is found by the location the plug-in reports beside it, whichever is mapped
+// first. A numeric serial is no location: 20 is 0x14, which both identifiers contain.
+TEST(CameraSessionMatching, UnitsOfOneModelWithSerialsFindTheirOwnCameras)
+{
+    struct Unit {
+        const char *id;
+        const char *serial;
+        int64_t location;
+        const char *camera;
+    };
+    const std::vector<std::vector<Unit>> setups = {
+        {{"1133-2085-20", "20", 0x14200000, kPort2}, {"1133-2085-10", "10", 0x14100000, kPort1}},
+        {{"1133-2085-B2", "B2", 0x14200000, kPort2}, {"1133-2085-A1", "A1", 0x14100000, kPort1}},
+    };
+    for (const std::vector<Unit> &units : setups) {
+        test::FakeCameraBackend backend;
+        backend.devices = {device(kPort1, "HD Webcam C270"), device(kPort2, "HD Webcam C270")};
+        CameraSession session;
+        session.setBackend(&backend);
+        for (const Unit &unit : units) {
+            UsbDevice d = usb(unit.id, QStringLiteral("HD Webcam C270"));
+            d.serialNumber = QString::fromLatin1(unit.serial);
+            d.locationId = unit.location;
+            std::optional<std::optional<QString>> result;
+            auto run = [&]() -> QCoro::Task<> { result = co_await session.convertToUvcCamera(d); }();
+            ASSERT_TRUE(spinUntil([&] { return result.has_value(); }));
+            EXPECT_EQ(*result, QString::fromLatin1(unit.camera)) << unit.id;
+        }
+    }
+}
+
 TEST_F(CameraSessionTest, SameLocationIsShared)
 {
     backend.devices = {device(kPort1, "Cam A")};

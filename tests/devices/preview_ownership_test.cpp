@@ -110,6 +110,30 @@ public:
 
     CameraSession &session() { return devices.cameraSession(); }
 
+    // Switches the camera to `resolution` as a choice on the settings screen does (the
+    // device's resolution remembered, then its controller's switch), once a switch the
+    // screen started has ended: the screen puts the remembered one back otherwise. True
+    // when the switch ended in time.
+    bool switchTo(CameraResolution resolution)
+    {
+        DevicesManager &manager = devices.devicesManager();
+        if (!manager.selectedDevice())
+            return false;
+        const QString id = manager.selectedDevice()->deviceId;
+        const QPointer<DeviceController> controller = &manager.controllerFor(id);
+        if (!spinUntil([&] { return !controller || !controller->isSwitching(); }, kWaitMs) || !controller)
+            return false;
+        manager.setCameraResolutionFor(id, resolution);
+        const auto done = std::make_shared<bool>(false);
+        [](DeviceController &device, CameraResolution wanted, std::shared_ptr<bool> ended) -> QCoro::Task<> {
+            // Named before the co_await: gcc 12 destroys temporaries of a co_await operand twice.
+            QCoro::Task<bool> switching = device.setCurrentResolution(wanted);
+            co_await std::move(switching);
+            *ended = true;
+        }(*controller, resolution, done);
+        return spinUntil([&] { return *done; }, kWaitMs);
+    }
+
     // The page on top of the navigator's view.
     QQuickItem *topPage()
     {
@@ -193,9 +217,9 @@ INSTANTIATE_TEST_SUITE_P(
                  [](PreviewOwnership &fixture) {
                      fixture.tap("settingButton");
                      ASSERT_TRUE(fixture.previewStreams("settingPreview"));
-                     fixture.session().setCameraResolution(CameraResolution::fullHD);
+                     ASSERT_TRUE(fixture.switchTo(CameraResolution::fullHD));
                      ASSERT_TRUE(fixture.previewStreams("settingPreview", QSize(1920, 1080)));
-                     fixture.session().setCameraResolution(CameraResolution::high);
+                     ASSERT_TRUE(fixture.switchTo(CameraResolution::high));
                      ASSERT_TRUE(fixture.previewStreams("settingPreview", QSize(1280, 720)));
                      fixture.tap("backButton");
                      ASSERT_TRUE(fixture.previewStreams("homePreview", QSize(1280, 720)));

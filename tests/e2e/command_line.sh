@@ -46,6 +46,7 @@ done <<'TABLE'
 2|-x|err|^vidora: unknown option -x \(see --help\)$
 2|stray|err|^vidora: unexpected argument "stray" \(see --help\)$
 2|-platform offscreen --virtual-cameras 99|err|^vidora: --virtual-cameras takes a number from 0 to 15
+0|--list-cameras --virtual-cameras 2 --virtual-camera-name DeskCam|out|^0xFE20000012095643/vcam2.DeskCam.
 2|--list-cameras --virtual-cameras 99|err|^vidora: --virtual-cameras takes a number from 0 to 15
 2|--list-cameras extra|err|^vidora: unexpected argument "extra"
 2|--list-cameras --no-such-option|err|^vidora: unknown option --no-such-option

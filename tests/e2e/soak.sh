@@ -48,10 +48,10 @@ rss_after_20=""
 n=0
 while [ "$n" -lt "$commands" ]; do
   case $((n % 4)) in
-    0) [ "$(send unplug 1)" = "unplugged 1" ] || fail "unplug 1 (command $n)"; settled_on "$camera2" "no switch to camera 2 (command $n)" ;;
-    1) [ "$(send plug)" = "plugged 1" ] || fail "plug 1 (command $n)" ;;
-    2) [ "$(send unplug 2)" = "unplugged 2" ] || fail "unplug 2 (command $n)"; settled_on "$camera1" "no switch to camera 1 (command $n)" ;;
-    3) [ "$(send plug)" = "plugged 2" ] || fail "plug 2 (command $n)" ;;
+    0) answer="$(send unplug 1)"; [ "$answer" = "unplugged 1" ] || fail "unplug 1 (command $n): $answer"; settled_on "$camera2" "no switch to camera 2 (command $n)" ;;
+    1) answer="$(send plug)"; [ "$answer" = "plugged 1" ] || fail "plug 1 (command $n): $answer" ;;
+    2) answer="$(send unplug 2)"; [ "$answer" = "unplugged 2" ] || fail "unplug 2 (command $n): $answer"; settled_on "$camera1" "no switch to camera 1 (command $n)" ;;
+    3) answer="$(send plug)"; [ "$answer" = "plugged 2" ] || fail "plug 2 (command $n): $answer" ;;
   esac
   n=$((n + 1))
   [ "$n" -eq 20 ] && { sleep 1; rss_after_20="$(rss_kb)"; }

@@ -12,6 +12,8 @@
 #include "platform/video_compressor.h"
 
 #include <QDir>
+#include <QFile>
+#include <QtEndian>
 #include <QTest>
 #include <QVideoSink>
 
@@ -22,6 +24,33 @@ using vidora::test::spinUntil;
 
 namespace {
 
+
+// True when the MP4 at `path` is made of fragments: the camera's own recording, which
+// post-processing replaces with a whole file when it runs a step.
+bool isFragmented(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    while (!file.atEnd()) {
+        const QByteArray header = file.read(8);
+        if (header.size() < 8)
+            return false;
+        quint64 size = qFromBigEndian<quint32>(header.constData());
+        if (header.mid(4, 4) == "moof")
+            return true;
+        if (size == 1) {
+            const QByteArray large = file.read(8);
+            if (large.size() < 8)
+                return false;
+            size = qFromBigEndian<quint64>(large.constData());
+            size -= 8;
+        }
+        if (size < 8 || !file.seek(file.pos() + qint64(size) - 8))
+            return false;
+    }
+    return false;
+}
 
 struct RecordingCase {
     const char *name;
@@ -103,6 +132,8 @@ TEST_P(RecordingPipeline, SixtyFramesBecomeAVideoOfTheRecordResolution)
     EXPECT_EQ(QSize(probe.width, probe.height), c.expected);
     EXPECT_EQ(probe.frameRate, "30/1");
     EXPECT_EQ(probe.frames, camera->recordingStats().framesEncoded);
+    // Recorded at the record resolution: the saved file is the camera's recording itself.
+    EXPECT_TRUE(isFragmented(folder.path() + "/Vidora/" + videos.front()));
     // Nothing is left behind: no staging file, no temporary outputs.
     EXPECT_FALSE(QFileInfo::exists(session().stagingPath()));
     EXPECT_EQ(QDir(folder.path() + "/Vidora").entryList(QDir::Files | QDir::Hidden).size(), 1);
@@ -114,6 +145,35 @@ INSTANTIATE_TEST_SUITE_P(
                       RecordingCase{"P800x600", camera::PictureResolution::High, {1280, 720}, RecordResolution::p800x600, {800, 450}},
                       RecordingCase{"P720From1080", camera::PictureResolution::VeryHigh, {1920, 1080}, RecordResolution::p720, {1280, 720}}),
     [](const ::testing::TestParamInfo<RecordingCase> &param) { return std::string(param.param.name); });
+
+// The record resolution changed while recording: the picture recorded for the first is
+// brought to the second after the stop, as a recording at the camera's size is.
+TEST_F(RecordingPipelineFixture, ARecordResolutionChangedDuringTheRecordingIsAppliedAfterTheStop)
+{
+    manager.onInit();
+    ASSERT_TRUE(spinUntil([&] { return !manager.currentCameraId().isEmpty() && refreshes > 0; }));
+    camera = gstreamer->open(camera::VirtualCameras::identity(1).identifier, camera::PictureResolution::VeryHigh);
+    ASSERT_TRUE(camera);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return camera->isInitialised(); }, 20000));
+    session().previewInitialised(manager.currentCameraId(), camera.get(), camera->mode().size());
+    manager.setCurrentRecord(RecordResolution::p960);
+    home.setHasCamera(true);
+
+    run(home.startRecording());
+    ASSERT_TRUE(home.isRecording());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return camera->recordingStats().framesIn >= 30; }, 120000));
+    manager.setCurrentRecord(RecordResolution::square720);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return camera->recordingStats().framesIn >= 60; }, 120000));
+    run(home.stopRecording());
+
+    const QStringList videos = QDir(folder.path() + "/Vidora").entryList({"Video_*.mp4"}, QDir::Files);
+    ASSERT_EQ(videos.size(), 1) << videos.join(", ").toStdString();
+    const QString saved = folder.path() + "/Vidora/" + videos.front();
+    const test::VideoProbe probe = test::probeVideo(saved);
+    EXPECT_EQ(QSize(probe.width, probe.height), QSize(720, 720));
+    EXPECT_EQ(probe.frames, camera->recordingStats().framesEncoded);
+    EXPECT_FALSE(isFragmented(saved));
+}
 
 struct SlowCase {
     const char *name;

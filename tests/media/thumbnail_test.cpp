@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QSemaphore>
 #include <QTemporaryDir>
+#include <QQmlEngine>
 #include <QThread>
 #include <QUrl>
 #include <QtEndian>
@@ -598,11 +599,18 @@ TEST_F(ThumbnailTest, ResponsesCancelledOrDeletedDuringTheWorkAreSafe)
     EXPECT_EQ(waiting->textureFactory(), nullptr);
 }
 
-TEST_F(ThumbnailTest, ClosingTheProviderStopsWorkInProgress)
+// The provider is closed by its destructor, or stopped through the engine while the
+// engine may still hold it (the application does so before it leaves the event loop).
+class ThumbnailClosing : public ThumbnailTest, public ::testing::WithParamInterface<bool>
 {
+};
+
+TEST_P(ThumbnailClosing, ClosingTheProviderStopsWorkInProgress)
+{
+    const bool throughEngine = GetParam();
     std::atomic_int started = 0;
     std::atomic_int stopped = 0;
-    auto provider = std::make_unique<ThumbnailProvider>([&](const QString &, int, const ThumbnailCancelled &cancelled) {
+    auto *provider = new ThumbnailProvider([&](const QString &, int, const ThumbnailCancelled &cancelled) {
         ++started;
         // A video that would take forever.
         while (!cancelled())
@@ -610,12 +618,29 @@ TEST_F(ThumbnailTest, ClosingTheProviderStopsWorkInProgress)
         ++stopped;
         return QImage();
     });
+    QQmlEngine engine;
+    engine.addImageProvider(QStringLiteral("thumbnail"), provider);
     std::unique_ptr<QQuickImageResponse> response(provider->requestImageResponse(source(QStringLiteral("a.mp4")), {}));
     ASSERT_TRUE(spinUntil([&] { return started == 1; }));
-    provider.reset();
-    EXPECT_EQ(stopped, 1);
+    if (throughEngine) {
+        stopThumbnailWork(engine);
+        EXPECT_EQ(stopped, 1);
+        // Asked again once stopped, it answers at once and starts nothing.
+        std::unique_ptr<QQuickImageResponse> late(provider->requestImageResponse(source(QStringLiteral("b.mp4")), {}));
+        bool finished = false;
+        QObject::connect(late.get(), &QQuickImageResponse::finished, [&finished] { finished = true; });
+        EXPECT_TRUE(spinUntil([&] { return finished; }));
+        EXPECT_FALSE(late->errorString().isEmpty());
+        EXPECT_EQ(started, 1);
+    } else {
+        engine.removeImageProvider(QStringLiteral("thumbnail"));
+        EXPECT_EQ(stopped, 1);
+    }
     // Stopped work leaves no failure entry.
     EXPECT_TRUE(cacheFiles().isEmpty());
 }
+
+INSTANTIATE_TEST_SUITE_P(DestroyedOrStopped, ThumbnailClosing, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool> &param) { return param.param ? "StoppedThroughTheEngine" : "Destroyed"; });
 
 } // namespace

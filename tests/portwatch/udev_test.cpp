@@ -73,20 +73,22 @@ protected:
 
 const StringMap kHub{{"vendorId", Value(0x05e3)},      {"productId", Value(0x0610)},
                      {"productName", Value("USB2.0 Hub")}, {"vendorName", Value("GenesysLogic")},
-                     {"deviceId", Value("1507-1552-17825792")}, // location 0x01100000
+                     {"deviceId", Value("1507-1552-17825792")}, {"locationId", Value(0x01100000)},
                      {"isBuiltIn", Value(false)},         {"deviceType", Value("hub")}};
 const StringMap kCamera{{"vendorId", Value(0x046d)},          {"productId", Value(0x0825)},
                         {"serialNumber", Value("A1B2C3")},       {"productName", Value("HD Webcam C270")},
                         {"vendorName", Value("Logitech")},       {"deviceId", Value("1133-2085-A1B2C3")},
+                        {"locationId", Value(0x01120000)}, // bus 1, ports 1.2
                         {"isBuiltIn", Value(false)},             {"deviceType", Value("camera")}};
 const StringMap kKeyboard{{"vendorId", Value(0x04d9)},       {"productId", Value(0x1603)},
                           {"productName", Value("USB Keyboard")}, {"vendorName", Value("Holtek")},
-                          {"deviceId", Value("1241-5635-19922944")}, // location 0x01300000
+                          {"deviceId", Value("1241-5635-19922944")}, {"locationId", Value(0x01300000)},
                           {"isBuiltIn", Value(false)},           {"deviceType", Value("keyboard")}};
 // No string descriptors: typed by its video class alone.
 const StringMap kLateCamera{{"vendorId", Value(0x0c45)},
                             {"productId", Value(0x6366)},
                             {"deviceId", Value("3141-25446-35782656")}, // bus 2, ports 2.2
+                            {"locationId", Value(0x02220000)},
                             {"isBuiltIn", Value(false)},
                             {"deviceType", Value("camera")}};
 

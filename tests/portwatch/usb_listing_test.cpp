@@ -80,13 +80,15 @@ TEST(UsbDeviceListing, PrintsTheCameraAndTheKeyboardOfTheDeviceFile)
     EXPECT_EQ(camera.value("productId").toInteger(), 0x0825);
     EXPECT_EQ(camera.value("isBuiltIn"), QJsonValue(false));
     EXPECT_GT(camera.value("connectedAt").toDouble(), 1.6e9);
-    EXPECT_EQ(camera.size(), 9);
+    EXPECT_GT(camera.value("locationId").toInteger(), 0);
+    EXPECT_EQ(camera.size(), 10);
 
     // No serial number: the location (bus 1, port 3) completes the identifier.
     const QJsonObject keyboard = byId["1241-5635-19922944"];
     EXPECT_EQ(keyboard.value("deviceType").toString(), QStringLiteral("keyboard"));
     EXPECT_FALSE(keyboard.contains("serialNumber"));
-    EXPECT_EQ(keyboard.size(), 8);
+    EXPECT_EQ(keyboard.value("locationId").toInteger(), 0x01300000);
+    EXPECT_EQ(keyboard.size(), 9);
 
     // The plug-in's diagnostics stay off standard output.
     EXPECT_TRUE(run.errors.contains(QStringLiteral("Device identified as camera by name: hd webcam c270")));
@@ -103,6 +105,19 @@ TEST(UsbDeviceListing, VirtualCamerasJoinTheRealDevicesAndTheOptionBeatsTheVaria
 
     const Listing fromVariable = listDevices({}, QStringLiteral("1"));
     EXPECT_EQ(records(fromVariable).size(), 3u);
+}
+
+// Two units of one model: one product name, each camera at its own port.
+TEST(UsbDeviceListing, VirtualCamerasCanShareOneProductName)
+{
+    const Listing run = listDevices({"--virtual-cameras", "2", "--virtual-camera-name", "Desk Cam"});
+    ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();
+    auto byId = records(run);
+    const QJsonObject first = byId["4617-22083-4262461440"], second = byId["4617-22083-4263510016"];
+    EXPECT_EQ(first.value("productName").toString(), QStringLiteral("Desk Cam"));
+    EXPECT_EQ(second.value("productName").toString(), QStringLiteral("Desk Cam"));
+    EXPECT_EQ(first.value("locationId").toInteger(), 0xFE100000);
+    EXPECT_EQ(second.value("locationId").toInteger(), 0xFE200000);
 }
 
 TEST(UsbDeviceListing, RejectsABadCameraCount)

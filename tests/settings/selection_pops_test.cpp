@@ -8,6 +8,7 @@
 #include "core/design_canvas.h"
 #include "core/overlay_service.h"
 #include "core/tap_gate.h"
+#include "localization/localization.h"
 #include "settings/resolution_text.h"
 #include "settings/selection_pops.h"
 
@@ -255,6 +256,32 @@ TEST_F(DeviceLayerPops, DevicesAreEmptyUntilTheQueryAnswers)
         EXPECT_EQ(model.entries()[0].text, "Camera 1");
         EXPECT_EQ(currentRows(model), c.marked);
     }
+}
+
+// Two units of one model: the rows (and the selected device's port) tell them apart by
+// the port they are plugged into; a camera with a name of its own reads just its name.
+TEST_F(DeviceLayerPops, SameNamedDevicesCarryTheirPort)
+{
+    Localization localization;
+    ASSERT_TRUE(localization.apply(QLocale(QStringLiteral("en"))));
+    const auto record = [](const char *id, const char *name, int64_t location) {
+        return channel::StringMap{{"deviceId", id},     {"vendorId", 7531},          {"productId", 257},
+                                  {"productName", name}, {"deviceType", "camera"}, {"locationId", location}};
+    };
+    inserted = {record("7531-257-A", "Desk Cam", 0x01200000), record("7531-257-B", "Desk Cam", 0x01130000),
+                record("7531-257-C", "Other Cam", 0x01300000)};
+    DeviceSelectionModel model;
+    model.setDeviceService(&service);
+    model.load();
+    ASSERT_TRUE(spinUntil([&] { return model.rowCount() == 3; }));
+    std::vector<QString> texts;
+    for (const auto &entry : model.entries())
+        texts.push_back(entry.text);
+    EXPECT_EQ(texts, (std::vector<QString>{"Desk Cam (USB port 2)", "Desk Cam (USB port 3)", "Other Cam"}));
+
+    manager.onInit();
+    ASSERT_TRUE(spinUntil([&] { return manager.selectedDeviceId() == "7531-257-A"; }));
+    EXPECT_EQ(manager.selectedDevicePort(), "2");
 }
 
 TEST_F(DeviceLayerPops, ADeviceQueryAnsweringNothingLeavesTheListEmpty)

@@ -132,8 +132,11 @@ TEST_F(SettingRowsTest, ADifferentCameraResolutionIsAppliedUnderTheLoadingOverla
 TEST_F(SettingRowsTest, AFailedSwitchClosesTheLoadingOverlayAndKeepsWhatTheCameraHas)
 {
     openScreen();
-    // Another switch holds the device past the wait of the screen's switch, which is
-    // therefore dropped.
+    // While the pop-up is open another switch starts and holds the device past the wait
+    // of the screen's switch, which is therefore dropped.
+    settings.switchResolution(nullptr);
+    const DialogModel::Dialog *pop = popup("ResolutionSelectionPop");
+    ASSERT_NE(pop, nullptr);
     bool release = false;
     device().setSleeper([&release](int ms) -> QCoro::Task<> {
         if (ms != 500)
@@ -146,9 +149,6 @@ TEST_F(SettingRowsTest, AFailedSwitchClosesTheLoadingOverlayAndKeepsWhatTheCamer
     }(device()));
     ASSERT_TRUE(spinUntil([&] { return session().cameraResolution() == CameraResolution::high; }));
 
-    settings.switchResolution(nullptr);
-    const DialogModel::Dialog *pop = popup("ResolutionSelectionPop");
-    ASSERT_NE(pop, nullptr);
     overlay.finishDialog(pop->id, int(CameraResolution::fullHD));
     const bool failed = spinUntil([&] { return !overlay.notifications()->texts().isEmpty(); });
     release = true;
@@ -230,6 +230,40 @@ TEST_F(SettingRowsTest, TheRowsWaitWhileTheCameraReconnects)
     session().previewInitialised(manager.currentCameraId(), preview.get(), QSize(1920, 1080));
     ASSERT_TRUE(spinUntil([&] { return settings.rowsEnabled(); }));
     EXPECT_NE(settings.cameraText(), "--");
+}
+
+// A switch reopens the camera at another size, and the boxes take no taps until it ends
+// (whoever started it): they say so with dashes meanwhile, and come back with the size.
+TEST_F(SettingRowsTest, TheRowsWaitWhileTheCameraSwitchesSize)
+{
+    openScreen();
+    auto gate = std::make_shared<test::Gate>();
+    bool held = false;
+    bool released = false;
+    manager.setSleeper([gate, &held, &released](int) -> QCoro::Task<> {
+        if (released)
+            co_return;
+        held = true;
+        const std::shared_ptr<test::Gate> wait = gate;
+        co_await qCoro(wait.get(), &test::Gate::opened);
+    });
+    QSignalSpy rows(&settings, &SettingController::rowsChanged);
+    QCoro::Task<bool> switching = device().setCurrentResolution(CameraResolution::fullHD);
+    ASSERT_TRUE(spinUntil([&] { return held; }));
+    EXPECT_FALSE(settings.rowsEnabled());
+    EXPECT_GE(rows.count(), 1);
+    EXPECT_EQ(settings.cameraText(), "--");
+    EXPECT_EQ(settings.recordText(), "--");
+    settings.switchResolution(nullptr);
+    settings.chooseRecordResolution(nullptr);
+    spinUntil([] { return false; }, 20);
+    EXPECT_EQ(overlay.dialogs()->rowCount(), 0);
+
+    released = true;
+    gate->open();
+    ASSERT_TRUE(spinUntil([&] { return settings.rowsEnabled(); }));
+    EXPECT_FALSE(device().isSwitching());
+    EXPECT_EQ(settings.cameraText(), "2.1MP 16:9 (1920*1080)");
 }
 
 // Opening the screen starts a switch to the largest resolution; the camera is unplugged

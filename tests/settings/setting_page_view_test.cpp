@@ -14,6 +14,7 @@
 #include "platform/window_manager.h"
 
 #include <QColor>
+#include <QFont>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -110,6 +111,22 @@ TEST_F(SettingPageView, WithoutACameraTheRowsReadDashesAndThePreviewIsAGreyBox)
         EXPECT_LE(r.right(), box.left()) << value->objectName().toStdString();
         EXPECT_GE(r.left(), 0.0);
     }
+
+    // No text below the readable floor in the smallest window.
+    std::vector<QQuickItem *> items{page};
+    int texts = 0;
+    while (!items.empty()) {
+        QQuickItem *item = items.back();
+        items.pop_back();
+        for (QQuickItem *child : item->childItems())
+            items.push_back(child);
+        if (!item->inherits("QQuickText") || !item->isVisible())
+            continue;
+        ++texts;
+        EXPECT_GE(item->property("font").value<QFont>().pixelSize(), DesignCanvas::kMinTextSize)
+            << item->property("text").toString().toStdString();
+    }
+    EXPECT_GT(texts, 5);
 }
 
 TEST_F(SettingPageView, TabReachesBackAndBothValueBoxesAndEnterGoesBack)

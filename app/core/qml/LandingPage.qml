@@ -11,7 +11,7 @@ RoutePage {
         anchors.centerIn: parent
         text: AppShell.title
         color: Theme.accent
-        font.pixelSize: Math.max(16, 96 * DesignCanvas.textScale)
+        font.pixelSize: TextSize.px(96)
         font.bold: true
     }
 }

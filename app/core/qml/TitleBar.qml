@@ -42,7 +42,7 @@ Rectangle {
         anchors.verticalCenter: parent.verticalCenter
         text: bar.title
         color: "white"
-        font.pixelSize: Math.max(10, 36 * DesignCanvas.textScale)
+        font.pixelSize: TextSize.px(36)
         font.bold: true
         maximumLineCount: 2
         wrapMode: Text.Wrap

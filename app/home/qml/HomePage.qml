@@ -11,14 +11,17 @@ RoutePage {
     id: page
 
     readonly property real s: DesignCanvas.scale
-    readonly property real ts: DesignCanvas.textScale
     // The preview runs only while this screen is on top: the settings screen shows its
     // own, and one preview at a time holds the camera.
     readonly property bool previewShown: home.previewVisible
     readonly property bool showingPreview: home.hasCamera && home.previewVisible
                                            && DevicesManager.currentCameraId !== ""
+    // With the port it is plugged into when another camera has the same name.
     readonly property string deviceName: DevicesManager.selectedDeviceId === ""
-                                         ? qsTrId("LanguageIntl.noDevice") : DevicesManager.selectedDeviceName
+                                         ? qsTrId("LanguageIntl.noDevice")
+                                         : DevicesManager.selectedDevicePort === "" ? DevicesManager.selectedDeviceName
+                                         : qsTrId("LanguageIntl.cameraAtUsbPort").arg(DevicesManager.selectedDeviceName)
+                                                                                 .arg(DevicesManager.selectedDevicePort)
     // Dialogs and pop-ups of the overlay take the keys while they are open.
     property int openDialogs: 0
     readonly property bool keysActive: home.previewVisible && openDialogs === 0
@@ -109,9 +112,10 @@ RoutePage {
                 width: Math.min(implicitWidth, Math.max(0, selector.x - 24 * page.s - logo.width - identity.spacing))
                 text: page.deviceName
                 color: Theme.text
-                font.pixelSize: Math.max(12, 32 * page.ts)
+                font.pixelSize: TextSize.px(32)
                 font.bold: true
-                elide: Text.ElideRight
+                // The port at the end tells two cameras of one name apart: cut the middle.
+                elide: Text.ElideMiddle
             }
         }
 
@@ -176,8 +180,8 @@ RoutePage {
                                     - 2 * selectorRow.spacing)
                     text: page.deviceName
                     color: Theme.text
-                    font.pixelSize: Math.max(12, 28 * page.ts)
-                    elide: Text.ElideRight
+                    font.pixelSize: TextSize.px(28)
+                    elide: Text.ElideMiddle
                 }
                 Image {
                     id: arrowIcon
@@ -317,7 +321,7 @@ RoutePage {
                     horizontalAlignment: Text.AlignHCenter
                     text: qsTrId("LanguageIntl.deviceNotConnected")
                     color: Theme.textFaint
-                    font.pixelSize: Math.max(12, 25 * page.ts)
+                    font.pixelSize: TextSize.px(25)
                     wrapMode: Text.Wrap
                 }
             }
@@ -479,7 +483,7 @@ RoutePage {
                 id: label
                 anchors.verticalCenter: parent.verticalCenter
                 color: Theme.text
-                font.pixelSize: Math.max(12, 20 * page.ts)
+                font.pixelSize: TextSize.px(20)
                 font.bold: true
             }
         }

@@ -173,6 +173,10 @@ Dieser Vorgang kann nicht rückgängig gemacht werden!</translation>
         <source>No device</source>
         <translation>Kein Gerät</translation>
     </message>
+    <message id="LanguageIntl.cameraAtUsbPort">
+        <source>%1 (USB port %2)</source>
+        <translation>%1 (USB-Anschluss %2)</translation>
+    </message>
     <message id="LanguageIntl.recordSuccessSaving">
         <source>Saving...</source>
         <translation>Speichern...</translation>

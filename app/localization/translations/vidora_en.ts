@@ -173,6 +173,10 @@ Deletion cannot be undone!</translation>
         <source>No device</source>
         <translation>No device</translation>
     </message>
+    <message id="LanguageIntl.cameraAtUsbPort">
+        <source>%1 (USB port %2)</source>
+        <translation>%1 (USB port %2)</translation>
+    </message>
     <message id="LanguageIntl.recordSuccessSaving">
         <source>Saving...</source>
         <translation>Saving...</translation>

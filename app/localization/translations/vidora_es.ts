@@ -173,6 +173,10 @@ Deletion cannot be undone!</source>
         <source>No device</source>
         <translation>Sin dispositivo</translation>
     </message>
+    <message id="LanguageIntl.cameraAtUsbPort">
+        <source>%1 (USB port %2)</source>
+        <translation>%1 (puerto USB %2)</translation>
+    </message>
     <message id="LanguageIntl.recordSuccessSaving">
         <source>Saving...</source>
         <translation>Guardando archivo...</translation>

@@ -173,6 +173,10 @@ Cette action est irréversible&#xa0;!</translation>
         <source>No device</source>
         <translation>Aucun appareil</translation>
     </message>
+    <message id="LanguageIntl.cameraAtUsbPort">
+        <source>%1 (USB port %2)</source>
+        <translation>%1 (port USB %2)</translation>
+    </message>
     <message id="LanguageIntl.recordSuccessSaving">
         <source>Saving...</source>
         <translation>Sauvegarde...</translation>

@@ -173,6 +173,10 @@ Questa operazione non può essere annullata!</translation>
         <source>No device</source>
         <translation>Nessun dispositivo</translation>
     </message>
+    <message id="LanguageIntl.cameraAtUsbPort">
+        <source>%1 (USB port %2)</source>
+        <translation>%1 (porta USB %2)</translation>
+    </message>
     <message id="LanguageIntl.recordSuccessSaving">
         <source>Saving...</source>
         <translation>Salvataggio...</translation>

@@ -173,6 +173,10 @@ Deletion cannot be undone!</source>
         <source>No device</source>
         <translation>デバイスが接続されていません</translation>
     </message>
+    <message id="LanguageIntl.cameraAtUsbPort">
+        <source>%1 (USB port %2)</source>
+        <translation>%1（USB ポート %2）</translation>
+    </message>
     <message id="LanguageIntl.recordSuccessSaving">
         <source>Saving...</source>
         <translation>保存中...</translation>

@@ -173,6 +173,10 @@ Deletion cannot be undone!</source>
         <source>No device</source>
         <translation>暂无设备</translation>
     </message>
+    <message id="LanguageIntl.cameraAtUsbPort">
+        <source>%1 (USB port %2)</source>
+        <translation>%1（USB 端口 %2）</translation>
+    </message>
     <message id="LanguageIntl.recordSuccessSaving">
         <source>Saving...</source>
         <translation>保存中...</translation>

@@ -10,9 +10,8 @@ RoutePage {
     id: page
 
     readonly property real s: DesignCanvas.scale
-    readonly property real ts: DesignCanvas.textScale
-    readonly property real headingSize: Math.max(13, 40 * page.ts)
-    readonly property real bodySize: Math.max(11, 30 * page.ts)
+    readonly property real headingSize: TextSize.px(40)
+    readonly property real bodySize: TextSize.px(30)
     readonly property real iconSize: Math.max(22, 48 * page.s)
     // Gap between tiles, and their corner radius.
     readonly property real gap: Math.max(6, 16 * page.s)
@@ -66,7 +65,7 @@ RoutePage {
                     anchors.verticalCenter: parent.verticalCenter
                     text: qsTrId("LanguageIntl.appName")
                     color: Theme.text
-                    font.pixelSize: Math.max(12, 36 * page.ts)
+                    font.pixelSize: TextSize.px(36)
                     font.bold: true
                 }
             }

@@ -9,7 +9,6 @@ RoutePage {
     id: page
 
     readonly property real s: DesignCanvas.scale
-    readonly property real ts: DesignCanvas.textScale
     readonly property bool full: viewer.isFullscreen
     // The window's visibility before fullscreen, given back when leaving it.
     property int visibilityBefore: Window.Windowed
@@ -86,7 +85,7 @@ RoutePage {
             anchors.verticalCenter: parent.verticalCenter
             text: qsTrId("LanguageIntl.appName")
             color: Theme.text
-            font.pixelSize: Math.max(12, 36 * page.ts)
+            font.pixelSize: TextSize.px(36)
             font.bold: true
             elide: Text.ElideRight
         }
@@ -131,7 +130,7 @@ RoutePage {
                         anchors.verticalCenter: parent.verticalCenter
                         text: qsTrId("LanguageIntl.selected") + "1"
                         color: Theme.text
-                        font.pixelSize: Math.max(11, 28 * page.ts)
+                        font.pixelSize: TextSize.px(28)
                     }
                 }
             }
@@ -189,7 +188,7 @@ RoutePage {
                 horizontalAlignment: Text.AlignHCenter
                 text: viewer.scalePercent + "%"
                 color: Theme.text
-                font.pixelSize: Math.max(12, 30 * page.ts)
+                font.pixelSize: TextSize.px(30)
             }
             ViewerButton {
                 objectName: "viewerZoomOut"

@@ -21,7 +21,6 @@ Item {
     readonly property real shownPosition: seekBar.pressed ? seekBar.value : Math.min(Math.max(panel.position, 0),
                                                                                      panel.rangeEnd)
     readonly property real s: DesignCanvas.scale
-    readonly property real ts: DesignCanvas.textScale
 
     // Whole minutes modulo 60 and whole seconds modulo 60, two digits each: "07:05".
     function formatTime(ms) {
@@ -109,7 +108,7 @@ Item {
             anchors.verticalCenter: parent.verticalCenter
             text: panel.formatTime(panel.shownPosition)
             color: Theme.text
-            font.pixelSize: Math.max(11, 28 * panel.ts)
+            font.pixelSize: TextSize.px(28)
         }
         Slider {
             id: seekBar
@@ -144,7 +143,7 @@ Item {
             anchors.verticalCenter: parent.verticalCenter
             text: panel.formatTime(panel.duration)
             color: Theme.text
-            font.pixelSize: Math.max(11, 28 * panel.ts)
+            font.pixelSize: TextSize.px(28)
         }
     }
 }

@@ -12,12 +12,14 @@
 #include <QObject>
 #include <QPointF>
 #include <QPointer>
+#include <QRect>
 #include <QSize>
 
 #include <qcoro/qcorotask.h>
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QVideoSink;
 
@@ -26,10 +28,20 @@ namespace vidora::camera {
 // Called once when a recording ends (stopped, or ended by an error), on the UI thread.
 using RecordingFinished = std::function<void(const RecordingResult &)>;
 
+// The picture a recording is made of when it is not the camera's frame as it is: the
+// part of the frame taken (empty: all of it), brought to `size` with square pixels.
+struct RecordingFrame
+{
+    QRect crop;
+    QSize size;
+};
+
 struct RecordingOptions
 {
     // Where the video is written; empty: the staging file (stagingRecordingPath()).
     QString outputPath;
+    // None: the recording has the camera's frame size.
+    std::optional<RecordingFrame> frame = std::nullopt;
 };
 
 class CameraController : public QObject

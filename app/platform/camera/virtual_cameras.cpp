@@ -26,6 +26,7 @@ struct OpenState
 };
 std::map<int, OpenState> gOpen;
 int gSecondOpens = 0;
+QString gProductName;
 
 // With gMutex held.
 void startGeneration(int number)
@@ -56,6 +57,12 @@ void VirtualCameras::setCount(int n)
         startGeneration(number);
     for (int number = 1; number <= n; ++number)
         gPlugged.insert(number);
+}
+
+void VirtualCameras::setProductName(const QString &name)
+{
+    QMutexLocker lock(&gMutex);
+    gProductName = name;
 }
 
 int VirtualCameras::plug()
@@ -171,7 +178,10 @@ VirtualCameraIdentity VirtualCameras::identity(int number)
     id.number = number;
     id.vendorId = kVendorId;
     id.productId = kProductId;
-    id.productName = QStringLiteral("Vidora Virtual Camera %1").arg(number);
+    {
+        QMutexLocker lock(&gMutex);
+        id.productName = gProductName.isEmpty() ? QStringLiteral("Vidora Virtual Camera %1").arg(number) : gProductName;
+    }
     id.location = 0xFE000000u | (std::uint32_t(number & 0xF) << 20);
     id.identifier = usbCaptureIdentifier(id.location, id.vendorId, id.productId,
                                          QStringLiteral("vcam%1").arg(number));

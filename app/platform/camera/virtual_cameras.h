@@ -4,7 +4,8 @@
 // as a test-pattern capture device with the identity the USB plug-in's virtual backend
 // reports for its simulated USB camera <n>, so both sides match like real hardware:
 //
-//   vendor 0x1209, product 0x5643, no serial number, name "Vidora Virtual Camera <n>",
+//   vendor 0x1209, product 0x5643, no serial number, name "Vidora Virtual Camera <n>"
+//   (or one name for all, setProductName),
 //   USB location 0xFE000000 | (n << 20), identifier 0xFE<n>0000012095643/vcam<n>
 //
 // Shapes repeat every three cameras: 16:9 modes up to 1920 x 1080, 4:3 modes up to
@@ -62,6 +63,9 @@ public:
 
     // Attaches cameras 1..n and detaches the others (n is clamped to 0..kMaxCameras).
     static void setCount(int n);
+    // One product name for every camera, as several units of one model have; empty:
+    // each its own "Vidora Virtual Camera <n>".
+    static void setProductName(const QString &name);
     // Attaches the lowest free number and answers it; 0 when all are attached.
     static int plug();
     // Attaches camera `number`; false when it is out of range or already attached.

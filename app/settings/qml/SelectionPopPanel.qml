@@ -2,7 +2,9 @@ import QtQuick
 import Vidora
 
 // The body of a selection pop-up: a dark panel with curved corners holding one row of
-// equal height per entry of `model`. The current row is lighter and carries a short
+// equal height per entry of `model`. It is as wide as its widest row needs (never
+// narrower than its design width, never wider than the layer less a margin each side),
+// so no row's text is cut where the window has room for it. The current row is lighter and carries a short
 // blue marker before its text. A tapped row (or Enter / Space on a focused row) emits
 // `chosen` with the row's value; the overlay closes the pop-up with it.
 Item {
@@ -20,16 +22,48 @@ Item {
     property rect anchorRect: Qt.rect(0, 0, 0, 0)
     property real areaWidth: 0
     readonly property point placement: SelectionPops.position(panel.kind, panel.anchorRect, panel.areaWidth,
-                                                               DesignCanvas.scale)
+                                                               DesignCanvas.scale, panel.width)
 
     signal chosen(var value)
 
     readonly property real unit: DesignCanvas.scale
-    readonly property real rowHeight: 56 * unit
+    readonly property real textSize: TextSize.px(20)
+    readonly property real aspectSize: TextSize.px(15)
+    readonly property real rowHeight: Math.max(56 * unit, 2 * textSize)
     readonly property real padding: 8 * unit
+    // A row: the marker's room and the text from 24 units, the aspect label 16 units after
+    // it, 12 units to the right edge.
+    readonly property real neededWidth: 2 * padding + 24 * unit + widestText.width + 12 * unit
+                                        + (showAspect && widestAspect.width > 0 ? widestAspect.width + 16 * unit : 0)
+    readonly property real widthLimit: areaWidth > 0 ? areaWidth - 2 * 16 * unit : Number.POSITIVE_INFINITY
 
-    width: SelectionPops.panelWidth(panel.kind) * unit
+    width: Math.min(widthLimit, Math.max(SelectionPops.panelWidth(panel.kind) * unit, Math.ceil(neededWidth)))
     height: rows.height + 2 * panel.padding
+
+    // The widest text and aspect label of the rows, measured unseen.
+    Column {
+        id: widestText
+        visible: false
+        Repeater {
+            model: panel.model
+            delegate: Text {
+                required text
+                font.pixelSize: panel.textSize
+            }
+        }
+    }
+    Column {
+        id: widestAspect
+        visible: false
+        Repeater {
+            model: panel.showAspect ? panel.model : null
+            delegate: Text {
+                required property string aspect
+                text: aspect
+                font.pixelSize: panel.aspectSize
+            }
+        }
+    }
 
     Rectangle {
         anchors.fill: parent
@@ -103,9 +137,9 @@ Item {
                     width: Math.max(0, parent.width - x - (aspectText.visible ? aspectText.width + 16 * panel.unit : 0)
                                     - 12 * panel.unit)
                     text: row.text
-                    elide: Text.ElideRight
+                    elide: Text.ElideMiddle
                     color: Theme.text
-                    font.pixelSize: 20 * DesignCanvas.textScale
+                    font.pixelSize: panel.textSize
                 }
                 Text {
                     id: aspectText
@@ -116,7 +150,7 @@ Item {
                     anchors.verticalCenter: parent.verticalCenter
                     text: row.aspect
                     color: Theme.textDim
-                    font.pixelSize: 15 * DesignCanvas.textScale
+                    font.pixelSize: panel.aspectSize
                 }
             }
         }

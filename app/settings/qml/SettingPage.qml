@@ -8,7 +8,6 @@ RoutePage {
     id: page
 
     readonly property real s: DesignCanvas.scale
-    readonly property real ts: DesignCanvas.textScale
     // White and dimmed-white texts need a dark ground.
     readonly property color groundColor: Theme.ground
     readonly property color cardColor: Theme.surface
@@ -50,15 +49,15 @@ RoutePage {
                 anchors.verticalCenter: parent.verticalCenter
                 text: qsTrId("LanguageIntl.appName")
                 color: "white"
-                font.pixelSize: Math.max(10, 36 * page.ts)
+                font.pixelSize: TextSize.px(36)
                 font.bold: true
             }
         }
     }
 
     // The text size of the rows, never below what stays readable.
-    readonly property real bodySize: Math.max(11, 32 * page.ts)
-    readonly property real headingSize: Math.max(12, 40 * page.ts)
+    readonly property real bodySize: TextSize.px(32)
+    readonly property real headingSize: TextSize.px(40)
 
     Item {
         id: content
@@ -259,7 +258,7 @@ RoutePage {
                             horizontalAlignment: Text.AlignHCenter
                             text: qsTrId("LanguageIntl.copyright")
                             color: page.dimmed
-                            font.pixelSize: Math.max(10, 26 * page.ts)
+                            font.pixelSize: TextSize.px(26)
                             wrapMode: Text.Wrap
                         }
                     }

@@ -357,6 +357,10 @@ class Session:
     def _find_application(self):
         self._check_alive()
         import pyatspi
+        from gi.repository import Atspi
+        # A busy application (a sanitizer build on a loaded machine) may take seconds to
+        # answer a call; the library's own limit (800 ms) would lose a press it still runs.
+        Atspi.set_timeout(60000, 60000)
         desktop = pyatspi.Registry.getDesktop(0)
         for i in range(desktop.childCount):
             try:

@@ -21,6 +21,7 @@
 #include <cmath>
 #include <cstring>
 #include <stdexcept>
+#include <vector>
 
 namespace vidora::camera::gst {
 
@@ -74,6 +75,15 @@ int encoderBitrate(const CameraMode &mode)
 {
     const double fps = mode.frameRate > 0 ? mode.frameRate : 30.0;
     const double kbps = double(mode.width) * mode.height * fps * 0.1 / 1000.0;
+    return int(std::clamp(kbps, 1000.0, 20000.0));
+}
+
+// A recording made at its final size is encoded once: it gets the bits per pixel the
+// compressor gives a finished video, so it is not worse than one compressed after the stop.
+int finishedBitrate(QSize size, const CameraMode &mode)
+{
+    const double fps = mode.frameRate > 0 ? mode.frameRate : 30.0;
+    const double kbps = double(size.width()) * size.height() * fps * 0.15 / 1000.0;
     return int(std::clamp(kbps, 1000.0, 20000.0));
 }
 
@@ -528,21 +538,58 @@ QCoro::Task<StartRecordingResult> GstCameraController::startRecording(RecordingO
         // dropped (and counted) rather than stalling the preview.
         g_object_set(rec.queue.get(), "leaky", 2, "max-size-buffers", 0, "max-size-bytes", 0, "max-size-time",
                      guint64(GST_SECOND), nullptr);
+        // The picture brought to its final size on the way to the encoder: part of the
+        // frame cut out, then scaled.
+        const QRect whole(0, 0, mode_.width, mode_.height);
+        const std::optional<RecordingFrame> frame =
+            options.frame && options.frame->size.width() >= 2 && options.frame->size.height() >= 2 &&
+                    (options.frame->crop.isEmpty() || whole.contains(options.frame->crop))
+                ? options.frame
+                : std::nullopt;
+        if (options.frame && !frame)
+            appLog(QStringLiteral("[Camera] recording picture %1x%2 does not fit the frame; recording the frame as it is")
+                       .arg(options.frame->size.width())
+                       .arg(options.frame->size.height()),
+                   true);
+        if (frame) {
+            const QRect crop = frame->crop.isEmpty() ? whole : frame->crop;
+            if (crop != whole) {
+                rec.crop = named("videocrop", "crop");
+                g_object_set(rec.crop.get(), "left", crop.left(), "top", crop.top(), "right",
+                             whole.right() - crop.right(), "bottom", whole.bottom() - crop.bottom(), nullptr);
+            }
+            rec.scale = named("videoscale", "scale");
+            rec.size = named("capsfilter", "size");
+            const CapsPtr caps = adopt(gst_caps_new_simple(
+                "video/x-raw", "width", G_TYPE_INT, frame->size.width() & ~1, "height", G_TYPE_INT,
+                frame->size.height() & ~1, "pixel-aspect-ratio", GST_TYPE_FRACTION, 1, 1, nullptr));
+            g_object_set(rec.size.get(), "caps", caps.get(), nullptr);
+        }
         rec.encoder = named("x264enc", "encoder");
         gst_util_set_object_arg(G_OBJECT(rec.encoder.get()), "tune", "zerolatency");
         gst_util_set_object_arg(G_OBJECT(rec.encoder.get()), "speed-preset", "superfast");
-        g_object_set(rec.encoder.get(), "bitrate", guint(encoderBitrate(mode_)), "key-int-max", 30, nullptr);
+        const int bitrate = frame ? finishedBitrate(frame->size, mode_) : encoderBitrate(mode_);
+        g_object_set(rec.encoder.get(), "bitrate", guint(bitrate), "key-int-max", 30, nullptr);
         rec.parser = named("h264parse", "parser");
         rec.muxer = named("mp4mux", "muxer");
         g_object_set(rec.muxer.get(), "fragment-duration", guint(1000), nullptr);
         rec.sink = named("filesink", "sink");
         g_object_set(rec.sink.get(), "location", QFile::encodeName(path).constData(), "async", FALSE, nullptr);
 
-        if (!addToBin(GST_BIN(pipeline_.get()), rec.queue, rec.encoder, rec.parser, rec.muxer, rec.sink))
-            throw std::runtime_error("recording elements cannot be added");
-        if (!gst_element_link_many(rec.queue.get(), rec.encoder.get(), rec.parser.get(), rec.muxer.get(),
-                                   rec.sink.get(), nullptr))
-            throw std::runtime_error("recording elements cannot be linked");
+        std::vector<GstElement *> chain{rec.queue.get()};
+        for (const ElementPtr *e : {&rec.crop, &rec.scale, &rec.size})
+            if (*e)
+                chain.push_back(e->get());
+        for (const ElementPtr *e : {&rec.encoder, &rec.parser, &rec.muxer, &rec.sink})
+            chain.push_back(e->get());
+        for (GstElement *e : chain) {
+            if (!gst_bin_add(GST_BIN(pipeline_.get()), e))
+                throw std::runtime_error("recording elements cannot be added");
+        }
+        for (size_t i = 0; i + 1 < chain.size(); ++i) {
+            if (!gst_element_link(chain[i], chain[i + 1]))
+                throw std::runtime_error("recording elements cannot be linked");
+        }
 
         const PadPtr queueSink = adopt(gst_element_get_static_pad(rec.queue.get(), "sink"));
         gst_pad_add_probe(
@@ -574,8 +621,8 @@ QCoro::Task<StartRecordingResult> GstCameraController::startRecording(RecordingO
             },
             this, nullptr);
 
-        for (GstElement *e : {rec.sink.get(), rec.muxer.get(), rec.parser.get(), rec.encoder.get(), rec.queue.get()})
-            gst_element_sync_state_with_parent(e);
+        for (auto e = chain.rbegin(); e != chain.rend(); ++e)
+            gst_element_sync_state_with_parent(*e);
 
         rec.teePad = adopt(gst_element_request_pad_simple(tee_.get(), "src_%u"));
         if (!rec.teePad)
@@ -587,7 +634,13 @@ QCoro::Task<StartRecordingResult> GstCameraController::startRecording(RecordingO
             QMutexLocker lock(&recordingPadMutex_);
             recordingTeePad_ = rec.teePad;
         }
-        appLog(QStringLiteral("[Camera] recording %1 to %2").arg(modeText(mode_), path));
+        if (frame)
+            appLog(QStringLiteral("[Camera] recording %1 to %2 at %3x%4")
+                       .arg(modeText(mode_), path)
+                       .arg(frame->size.width() & ~1)
+                       .arg(frame->size.height() & ~1));
+        else
+            appLog(QStringLiteral("[Camera] recording %1 to %2").arg(modeText(mode_), path));
         answer.started = true;
     } catch (const std::exception &e) {
         answer.error = QString::fromUtf8(e.what());
@@ -611,7 +664,8 @@ void GstCameraController::teardownRecording()
         gst_element_release_request_pad(tee_.get(), rec.teePad.get());
     }
     if (pipeline_) {
-        for (const ElementPtr *e : {&rec.queue, &rec.encoder, &rec.parser, &rec.muxer, &rec.sink}) {
+        for (const ElementPtr *e :
+             {&rec.queue, &rec.crop, &rec.scale, &rec.size, &rec.encoder, &rec.parser, &rec.muxer, &rec.sink}) {
             if (!*e)
                 continue;
             gst_element_set_state(e->get(), GST_STATE_NULL);

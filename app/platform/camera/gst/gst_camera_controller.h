@@ -72,7 +72,8 @@ private:
     {
         QString path;
         RecordingFinished onFinished;
-        ElementPtr queue, encoder, parser, muxer, sink;
+        // crop, scale and size only when the recording is not the camera's frame as it is.
+        ElementPtr queue, crop, scale, size, encoder, parser, muxer, sink;
         PadPtr teePad;
         std::atomic<qint64> framesIn{0};
         std::atomic<qint64> framesEncoded{0};

@@ -7,12 +7,12 @@
 
 namespace vidora::portwatch {
 
-VirtualUsbBackend::VirtualUsbBackend(int cameras, QObject *parent)
-    : UsbBackend(parent), initialCameras_(std::clamp(cameras, 0, kMaxCameras))
+VirtualUsbBackend::VirtualUsbBackend(int cameras, QString productName, QObject *parent)
+    : UsbBackend(parent), initialCameras_(std::clamp(cameras, 0, kMaxCameras)), productName_(std::move(productName))
 {
 }
 
-PropertyMap VirtualUsbBackend::cameraProperties(int number)
+PropertyMap VirtualUsbBackend::cameraProperties(int number, const QString &productName)
 {
     // Bus 0xfe, one port digit: the location form the real backends use. Like many
     // inexpensive webcams the simulated ones carry no serial number, so their identifier
@@ -22,7 +22,8 @@ PropertyMap VirtualUsbBackend::cameraProperties(int number)
         {"idVendor", channel::Value(kVendorId)},
         {"idProduct", channel::Value(kProductId)},
         {"bDeviceClass", channel::Value(239)},
-        {"kUSBProductString", channel::Value(QStringLiteral("Vidora Virtual Camera %1").arg(number))},
+        {"kUSBProductString",
+         channel::Value(productName.isEmpty() ? QStringLiteral("Vidora Virtual Camera %1").arg(number) : productName)},
         {"kUSBVendorString", channel::Value("Vidora")},
         {"locationID", channel::Value(location)},
     };
@@ -33,7 +34,7 @@ EntryPtr VirtualUsbBackend::makeEntry(int number) const
     // A removable port between the camera and the bus, as on real hardware.
     auto port = std::make_shared<SnapshotEntry>(quint64(0xfe000 + number * 2),
                                                 PropertyRead{0, PropertyMap{{"IOBuiltIn", channel::Value(false)}}});
-    return std::make_shared<SnapshotEntry>(quint64(0xfe001 + number * 2), PropertyRead{0, cameraProperties(number)},
+    return std::make_shared<SnapshotEntry>(quint64(0xfe001 + number * 2), PropertyRead{0, cameraProperties(number, productName_)},
                                            port);
 }
 

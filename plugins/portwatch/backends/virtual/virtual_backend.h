@@ -1,8 +1,9 @@
 #pragma once
 
 // Simulated USB cameras for machines without one. Each camera is numbered from 1 and
-// reported with its own serial number and location; cameras can be plugged and
-// unplugged while the application runs. The camera component lists a matching
+// reported with its own location; cameras can be plugged and unplugged while the
+// application runs. They are named "Vidora Virtual Camera <n>", or all by one given
+// product name, as several units of one model are. The camera component lists a matching
 // test-pattern capture device for each (same vendor, product and location).
 
 #include "../../usb_backend.h"
@@ -19,7 +20,8 @@ public:
     static constexpr std::int64_t kVendorId = 0x1209;
     static constexpr std::int64_t kProductId = 0x5643;
 
-    explicit VirtualUsbBackend(int cameras = 0, QObject *parent = nullptr);
+    // `productName`: the name every camera reports; empty: "Vidora Virtual Camera <n>".
+    explicit VirtualUsbBackend(int cameras = 0, QString productName = {}, QObject *parent = nullptr);
 
     QString name() const override { return QStringLiteral("virtual"); }
     bool start(Listener listener) override;
@@ -32,13 +34,14 @@ public:
     std::vector<int> pluggedCameras() const;
 
     // The properties a simulated camera reports.
-    static PropertyMap cameraProperties(int number);
+    static PropertyMap cameraProperties(int number, const QString &productName = {});
 
 private:
     EntryPtr makeEntry(int number) const;
     void notify(bool added, EntryPtr entry);
 
     int initialCameras_;
+    QString productName_;
     bool started_ = false;
     Listener listener_;
     std::map<int, EntryPtr> cameras_;
