@@ -6,12 +6,15 @@ test's own first on PATH: a stand-in that hands every run to the system's ffmpeg
 once told to fail, writes 300 KB of the recording into its output, says "Conversion
 failed!" and exits 1, as ffmpeg does when a conversion breaks off half-way.
 
-  1. A recording with the real ffmpeg: the saved file (compressed, then cropped to the
-     square) holds every frame the camera's log line counts as encoded, 1080 x 1080,
-     as long as those frames at 30 fps.
-  2. A recording whose square crop fails: the recording stays whole (ffprobe reads it,
-     with every encoded frame and their length), no temporary output is left, and the
-     log says the crop failed, never that it succeeded.
+  1. A recording with the real ffmpeg: the camera records it at the record resolution,
+     so it is saved as it is ("post-processing skipped: ..."; no conversion runs) and
+     holds every frame the camera's log line counts as encoded, 1080 x 1080, as long as
+     those frames at 30 fps.
+  2. A recording whose square crop fails: told to fail, the stand-in's probe also reads
+     the recording at 25 fps, so it is not taken as finished and goes through the steps
+     (compressed, then cropped). The recording stays whole (ffprobe reads it, with
+     every encoded frame and their length), no temporary output is left, and the log
+     says the crop failed, never that it succeeded.
 
     saved_recordings.py VIDORA OUTPUT_DIR
 """
@@ -40,7 +43,11 @@ def stand_in_ffmpeg(folder, real):
     with open(path, "w", encoding="utf-8") as f:
         f.write("""#!/bin/sh
 here="$(dirname "$0")"
-if [ "$#" -eq 2 ]; then exec '%s' "$@"; fi
+if [ "$#" -eq 2 ]; then
+  [ -e "$here/fail" ] || exec '%s' "$@"
+  '%s' "$@" 2>&1 | sed 's/, 30 fps,/, 25 fps,/' >&2
+  exit 1
+fi
 echo "$*" >> "$here/runs.txt"
 if [ ! -e "$here/fail" ]; then exec '%s' "$@"; fi
 input=""; previous=""
@@ -49,7 +56,7 @@ for output; do :; done
 head -c 307200 "$input" > "$output"
 echo "Conversion failed!" >&2
 exit 1
-""" % (real, real))
+""" % (real, real, real))
     os.chmod(path, 0o755)
     return path
 
@@ -63,8 +70,9 @@ def log_text(session):
 
 def record(session, what):
     """A recording of RECORD_SECONDS from the Record button; answers the saved video's
-    path once the log says the square crop ended (either way), and the camera's frame
-    counts of that recording (in, encoded, dropped)."""
+    path once the log says its post-processing ended (skipped, or the square crop
+    either way), and the camera's frame counts of that recording (in, encoded,
+    dropped)."""
     before = media(session, "Video_*.mp4")
     stops = len(STOPPED.findall(log_text(session)))
     session.press(session.says("record"))
@@ -72,7 +80,8 @@ def record(session, what):
     time.sleep(RECORD_SECONDS)
     session.press(session.says("stopRecording"))
     video = wait_new(session, "Video_*.mp4", before, "a Video_*.mp4 after the %s" % what)
-    ended = ("macOS video square crop succeeded: " + video, "ffmpeg crop error: ")
+    ended = ("post-processing skipped: " + video, "macOS video square crop succeeded: " + video,
+             "ffmpeg crop error: ")
     e2e.wait_until(lambda: any(line in log_text(session) for line in ended),
                    "the square crop of %s to end" % os.path.basename(video), timeout=300)
     session.find(session.says("record"), timeout=120)
@@ -120,20 +129,22 @@ def test(make):
         session.find(session.text("LanguageIntl.setting"))
         session.wait_status({"selected": e2e.virtual_device_id(SQUARE), "streaming": "1", "frame": "1080x1080"})
 
-        # 1. The real ffmpeg crops: every encoded frame reaches the saved file.
+        # 1. Recorded at the record resolution: saved as it is, every encoded frame in it.
         video, frames_in, encoded, dropped = record(session, "recording with the real ffmpeg")
         report.append("recording 1: %d frames in, %d encoded, %d dropped" % (frames_in, encoded, dropped))
-        e2e.check("macOS video square crop succeeded: " + video in log_text(session), "the square crop to succeed",
+        e2e.check("post-processing skipped: " + video in log_text(session), "the recording saved as it is",
                   session.stderr_tail(5))
+        runs_path = os.path.join(tools, "runs.txt")
+        conversions = open(runs_path, encoding="utf-8").read() if os.path.exists(runs_path) else ""
+        e2e.check(conversions == "", "no ffmpeg conversion for it", conversions)
         check_whole(video, encoded, report, "saved recording 1")
 
         # 2. The crop fails half-way: the recording stays as it was before the crop.
         with open(os.path.join(tools, "fail"), "w", encoding="utf-8"):
             pass
-        runs_before = open(os.path.join(tools, "runs.txt"), encoding="utf-8").read().count("\n")
         video, frames_in, encoded, dropped = record(session, "recording whose crop fails")
         report.append("recording 2: %d frames in, %d encoded, %d dropped" % (frames_in, encoded, dropped))
-        runs = open(os.path.join(tools, "runs.txt"), encoding="utf-8").read().splitlines()[runs_before:]
+        runs = open(runs_path, encoding="utf-8").read().splitlines()
         e2e.check(len(runs) == 1 and "crop=1080:1080" in runs[0], "one failing crop run of the stand-in", str(runs))
         log = log_text(session)
         e2e.check("macOS video square crop succeeded: " + video not in log, "no \"succeeded\" for the failed crop")
