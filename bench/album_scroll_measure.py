@@ -32,17 +32,11 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 import vidora_e2e as e2e  # noqa: E402
 
 
-def ffmpeg(*args):
-    r = subprocess.run(["ffmpeg", "-y", "-loglevel", "error"] + list(args), capture_output=True, text=True,
-                       timeout=300)
-    e2e.check(r.returncode == 0, "ffmpeg to make a fixture", r.stderr.strip())
-
-
 def make_sources(folder):
     photo = os.path.join(folder, "card.png")
-    ffmpeg("-f", "lavfi", "-i", "testsrc2=s=1280x720:r=1", "-frames:v", "1", photo)
+    e2e.ffmpeg_fixture("-f", "lavfi", "-i", "testsrc2=s=1280x720:r=1", "-frames:v", "1", photo)
     video = os.path.join(folder, "clip.mp4")
-    ffmpeg("-f", "lavfi", "-i", "testsrc2=s=1280x720:r=30", "-t", "2", "-pix_fmt", "yuv420p", "-c:v", "libx264",
+    e2e.ffmpeg_fixture("-f", "lavfi", "-i", "testsrc2=s=1280x720:r=30", "-t", "2", "-pix_fmt", "yuv420p", "-c:v", "libx264",
            "-preset", "veryfast", video)
     return photo, video
 

@@ -29,9 +29,6 @@ constexpr std::array<int, 4> kDelaySeconds{0, 2, 5, 10};
 constexpr std::array<const char *, 4> kDelayIcons{
     "assets/png/common/ic_delay_close.png", "assets/png/common/ic_delay_2s.png",
     "assets/png/common/ic_delay_5s.png", "assets/png/common/ic_delay_10s.png"};
-} // namespace
-
-namespace {
 
 // The folder as the user knows it: without a trailing separator, in the platform's form.
 QString shownFolder(const QString &folder)
@@ -709,10 +706,6 @@ void HomeController::onRecordingInterrupted(const QString &reason, const QString
     if (!savedFile.isEmpty() && manager)
         startDetached(manager->refreshLatestMedia());
 }
-
-} // namespace vidora
-
-namespace vidora {
 
 std::optional<QString> HomeController::lowSpaceText(const QString &folder, const QString &staging,
                                                     const QString &logAs) const

@@ -43,19 +43,13 @@ SIZE_CLASSES = ("normal", "large", "x-large", "xx-large")
 PHOTO_W, PHOTO_H = 640, 360
 
 
-def ffmpeg(*args):
-    r = subprocess.run(["ffmpeg", "-y", "-loglevel", "error"] + list(args), capture_output=True, text=True,
-                       timeout=120)
-    e2e.check(r.returncode == 0, "ffmpeg to make a fixture", r.stderr.strip())
-
-
 def make_fixtures(folder):
     photo = os.path.join(folder, "photo.png")
-    ffmpeg("-f", "lavfi", "-i", "color=c=0x00ff00:s=%dx%d" % (PHOTO_W, PHOTO_H),
+    e2e.ffmpeg_fixture("-f", "lavfi", "-i", "color=c=0x00ff00:s=%dx%d" % (PHOTO_W, PHOTO_H),
            "-vf", "drawbox=x=0:y=0:w=%d:h=%d:color=0xff0000:t=fill" % (PHOTO_W * 2 // 5, PHOTO_H),
            "-frames:v", "1", photo)
     video = os.path.join(folder, "video.mp4")
-    ffmpeg("-f", "lavfi", "-i", "testsrc=size=640x360:rate=30", "-t", "2", "-pix_fmt", "yuv420p",
+    e2e.ffmpeg_fixture("-f", "lavfi", "-i", "testsrc=size=640x360:rate=30", "-t", "2", "-pix_fmt", "yuv420p",
            "-c:v", "libx264", video)
     return {PHOTO_OLD: photo, PHOTO_NEW: photo, VIDEO: video}
 

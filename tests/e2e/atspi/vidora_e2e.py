@@ -80,6 +80,13 @@ def _scaled(timeout):
     return (DEFAULT_TIMEOUT if timeout is None else timeout) * TIMEOUT_SCALE
 
 
+def ffmpeg_fixture(*args, timeout=300):
+    """Makes a fixture file with ffmpeg (overwriting, quiet); a failure is the test's."""
+    r = subprocess.run(["ffmpeg", "-y", "-loglevel", "error"] + list(args), capture_output=True, text=True,
+                       timeout=timeout)
+    check(r.returncode == 0, "ffmpeg to make a fixture", r.stderr.strip())
+
+
 def wait_until(probe, expected, timeout=None, describe=None):
     """Calls `probe` until it answers something true and answers that; raises Failure
     saying what was `expected` (and what `describe` answers then) when `timeout` seconds
