@@ -1,5 +1,6 @@
 #include "device_services.h"
 
+#include "camera_controls_service.h"
 #include "camera_session.h"
 #include "devices_manager.h"
 #include "usb_device_channel.h"
@@ -48,9 +49,16 @@ DevicesManager &DeviceServices::devicesManager()
         manager_->setWindowManager(windowManager_ ? windowManager_() : nullptr);
         manager_->setLatestMediaFinder(latestMediaFinder_);
         manager_->setCaptureFolderProvider(captureFolder_);
+        cameraControls_ = std::make_unique<CameraControlsService>(*manager_);
         manager_->onInit();
     }
     return *manager_;
+}
+
+CameraControlsService &DeviceServices::cameraControls()
+{
+    devicesManager();
+    return *cameraControls_;
 }
 
 DevicesManager *DeviceServices::createDevicesManager(QQmlEngine *, QJSEngine *)

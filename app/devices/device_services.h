@@ -17,6 +17,7 @@ class QJSEngine;
 
 namespace vidora {
 
+class CameraControlsService;
 class CameraSession;
 class DevicesManager;
 class UsbDeviceChannel;
@@ -25,7 +26,8 @@ class WindowManager;
 
 // The permanent device services, each created on first use and kept for the process:
 // the channel client, the USB device service (with the camera session) and the device
-// manager, whose creation runs its start-up. Owned by the composition root.
+// manager, whose creation runs its start-up (and makes the camera controls service,
+// which applies a camera's remembered controls whenever it starts streaming). Owned by the composition root.
 class DeviceServices
 {
 public:
@@ -48,6 +50,8 @@ public:
     UsbDeviceService &usbDeviceService();
     CameraSession &cameraSession();
     DevicesManager &devicesManager();
+    // The open camera's picture controls, remembered per camera; made with the manager.
+    CameraControlsService &cameraControls();
 
     // The QML singletons' first use.
     static DevicesManager *createDevicesManager(QQmlEngine *, QJSEngine *);
@@ -61,6 +65,7 @@ private:
     std::unique_ptr<UsbDeviceChannel> channel_;
     std::unique_ptr<UsbDeviceService> service_;
     std::unique_ptr<DevicesManager> manager_;
+    std::unique_ptr<CameraControlsService> cameraControls_;
 };
 
 } // namespace vidora

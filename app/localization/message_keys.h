@@ -95,6 +95,28 @@ enum class LanguageIntl {
     mediaFolderNotWritable, // %1: the folder
     cameraGone,
     savedAtCameraSize,
+    // The camera controls panel.
+    cameraControls,
+    closeCameraControls,
+    controlAutoExposure,
+    controlExposure,
+    controlAutoFocus,
+    controlFocus,
+    controlAutoWhiteBalance,
+    controlWhiteBalance,
+    controlBrightness,
+    controlContrast,
+    controlSaturation,
+    controlSharpness,
+    controlGain,
+    controlPowerLine,
+    powerLineOff,
+    powerLineHertz,
+    powerLineAuto,
+    kelvinValue,
+    resetControls,
+    noCameraControls,
+    controlRefused,
 };
 Q_ENUM_NS(LanguageIntl)
 

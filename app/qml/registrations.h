@@ -18,6 +18,7 @@
 #include "media/album_controller.h"
 #include "media/media_viewer_controller.h"
 #include "platform/camera/camera_view.h"
+#include "settings/camera_controls_panel.h"
 #include "settings/selection_pops.h"
 #include "settings/setting_controller.h"
 
@@ -136,6 +137,13 @@ struct SettingControllerForeign {
     Q_GADGET
     QML_FOREIGN(vidora::SettingController)
     QML_NAMED_ELEMENT(SettingController)
+};
+
+// The settings screen's camera controls panel (its rows, values and reset).
+struct CameraControlsPanelControllerForeign {
+    Q_GADGET
+    QML_FOREIGN(vidora::CameraControlsPanelController)
+    QML_NAMED_ELEMENT(CameraControlsPanelController)
 };
 
 // The album screen's controller (media list, selection, delete, share, export).

@@ -167,6 +167,31 @@ QSize tiffSize(const QByteArray &bytes)
     return QSize(int(w), int(h));
 }
 
+// The mean of the red, green and blue values of TIFF bytes; -1 when unreadable.
+double tiffMeanLevel(const QByteArray &bytes)
+{
+    QTemporaryFile file;
+    if (!file.open() || file.write(bytes) != bytes.size())
+        return -1;
+    file.flush();
+    TIFF *tif = TIFFOpen(file.fileName().toLocal8Bit().constData(), "r");
+    if (!tif)
+        return -1;
+    uint32_t w = 0;
+    uint32_t h = 0;
+    TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &w);
+    TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &h);
+    std::vector<uint32_t> pixels(size_t(w) * h);
+    const bool decoded = w > 0 && h > 0 && TIFFReadRGBAImageOriented(tif, w, h, pixels.data(), ORIENTATION_TOPLEFT, 0);
+    TIFFClose(tif);
+    if (!decoded)
+        return -1;
+    double sum = 0;
+    for (uint32_t p : pixels)
+        sum += TIFFGetR(p) + TIFFGetG(p) + TIFFGetB(p);
+    return sum / (3.0 * double(pixels.size()));
+}
+
 struct PreviewCase
 {
     int camera;
@@ -508,3 +533,79 @@ TEST_F(CameraPipelineTest, ViewReportsLoadingThenInitialised)
 }
 
 } // namespace
+
+// A simulated camera's picture controls: brightness, contrast and saturation, applied to
+// the running stream; a control it does not have is refused as unsupported.
+TEST_F(CameraPipelineTest, SimulatedCameraControlsChangeThePicture)
+{
+    auto camera = open(1, PictureResolution::Medium);
+    ASSERT_TRUE(camera);
+    QSignalSpy initialised(camera.get(), &CameraController::initialised);
+    ASSERT_TRUE(initialised.wait(kWaitMs));
+
+    const QList<ControlInfo> controls = camera->controls();
+    QList<ControlId> ids;
+    for (const ControlInfo &c : controls) {
+        ids.append(c.id);
+        EXPECT_EQ(c.kind, ControlKind::range);
+        EXPECT_EQ(c.value, c.defaultValue) << controlName(c.id).toStdString();
+        EXPECT_LT(c.minimum, c.maximum);
+    }
+    EXPECT_EQ(ids, (QList<ControlId>{ControlId::brightness, ControlId::contrast, ControlId::saturation}));
+    EXPECT_EQ(camera->setControl(ControlId::focus, 10).outcome, ControlOutcome::unsupported);
+
+    const auto level = [&] {
+        const PictureResult photo = QCoro::waitFor(camera->takePicture());
+        EXPECT_TRUE(photo.ok()) << photo.error.toStdString();
+        return tiffMeanLevel(photo.tiff);
+    };
+    QVideoSink sink;
+    camera->setVideoSink(&sink);
+    const double before = level();
+    ASSERT_GT(before, 0);
+    ASSERT_TRUE(camera->setControl(ControlId::brightness, 60).ok());
+    sizeOfFrames(sink, 3); // the next frames carry the change
+    const double brighter = level();
+    EXPECT_GT(brighter, before + 40) << before << " -> " << brighter;
+    // Out of range is brought to the limit; the value reads back as set.
+    ASSERT_TRUE(camera->setControl(ControlId::brightness, -1000).ok());
+    sizeOfFrames(sink, 3);
+    EXPECT_LT(level(), before - 40);
+    for (const ControlInfo &c : camera->controls()) {
+        if (c.id == ControlId::brightness) {
+            EXPECT_EQ(c.value, c.minimum);
+        }
+    }
+}
+
+// Controls moved while a recording runs change the picture, not the recording: it goes
+// on, and every encoded frame reaches the file.
+TEST_F(CameraPipelineTest, ControlsMovedDuringARecordingDoNotInterruptIt)
+{
+    QFile::remove(stagingRecordingPath());
+    auto camera = open(1, PictureResolution::Medium);
+    ASSERT_TRUE(camera);
+    QSignalSpy initialised(camera.get(), &CameraController::initialised);
+    ASSERT_TRUE(initialised.wait(kWaitMs));
+    int finishedCalls = 0;
+    const auto started = QCoro::waitFor(camera->startRecording({}, [&](const RecordingResult &) { ++finishedCalls; }));
+    ASSERT_TRUE(started.started) << started.error.toStdString();
+    for (int i = 0; i < 20; ++i) {
+        EXPECT_TRUE(camera->setControl(ControlId(int(ControlId::brightness) + i % 3), (i % 2) ? 150 : 0).ok());
+        // Back to the defaults every other step: the element goes in and out of passthrough.
+        if (i % 4 == 3) {
+            for (const ControlInfo &c : camera->controls())
+                camera->setControl(c.id, c.defaultValue);
+        }
+        QTest::qWait(50);
+    }
+    ASSERT_TRUE(framesEntered(*camera, 45));
+    EXPECT_TRUE(camera->isRecording());
+    EXPECT_EQ(finishedCalls, 0);
+    const RecordingResult result = QCoro::waitFor(camera->stopRecording());
+    ASSERT_TRUE(result.ok()) << (result.error ? result.error->message.toStdString() : std::string());
+    EXPECT_EQ(finishedCalls, 1);
+    const vidora::test::VideoProbe probe = vidora::test::probeVideo(result.file->path);
+    EXPECT_EQ(probe.frames, result.stats.framesEncoded);
+    EXPECT_GE(result.stats.framesEncoded, 45);
+}

@@ -1,6 +1,8 @@
 // Pure rules of the camera component: mode selection, USB location numbers and
-// capture-device identifiers, the virtual cameras' identities, a recording's frame counts.
+// capture-device identifiers, the virtual cameras' identities, a recording's frame counts,
+// the picture controls' values.
 
+#include "platform/camera/camera_controls.h"
 #include "platform/camera/camera_types.h"
 #include "platform/camera/capture_identifier.h"
 #include "platform/camera/list_cameras.h"
@@ -266,3 +268,37 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<StatsCase> &row) { return std::string(row.param.name); });
 
 } // namespace
+
+// A value is brought into the control's range and onto its steps before it is sent.
+TEST(ControlValues, FittedToRangeStepsAndChoices)
+{
+    ControlInfo focus{ControlId::focus, ControlKind::range, 0, 250, 5, 0, 0, {}};
+    ControlInfo odd{ControlId::exposure, ControlKind::range, 3, 2047, 7, 250, 250, {}};
+    ControlInfo coarse{ControlId::gain, ControlKind::range, 0, 10, 4, 0, 0, {}};
+    ControlInfo toggle{ControlId::autoFocus, ControlKind::toggle, 0, 1, 1, 1, 1, {}};
+    ControlInfo power{ControlId::powerLineFrequency, ControlKind::choice, 0, 2, 1, 2, 2, {0, 1, 2}};
+    const struct
+    {
+        const ControlInfo *control;
+        int in;
+        int out;
+    } cases[] = {
+        {&focus, 12, 10},   {&focus, 13, 15},     {&focus, -4, 0},    {&focus, 999, 250},
+        {&odd, 2046, 2047}, {&odd, 0, 3},         {&odd, 12, 10},     {&toggle, 7, 1},
+        {&toggle, 0, 0},    {&power, 1, 1},       {&power, 3, 2},     {&power, -1, 2},
+        {&coarse, 10, 8},   {&coarse, 5, 4},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(fittedValue(*c.control, c.in), c.out) << controlName(c.control->id).toStdString() << " " << c.in;
+}
+
+TEST(ControlValues, NamesAndAutomaticPairs)
+{
+    for (int i = 0; i < kControlIdCount; ++i)
+        EXPECT_EQ(controlFromName(controlName(ControlId(i))), ControlId(i));
+    EXPECT_EQ(controlFromName(QStringLiteral("zoom")), std::nullopt);
+    EXPECT_EQ(automaticOf(ControlId::exposure), ControlId::autoExposure);
+    EXPECT_EQ(manualOf(ControlId::autoWhiteBalance), ControlId::whiteBalanceTemperature);
+    EXPECT_EQ(automaticOf(ControlId::brightness), std::nullopt);
+    EXPECT_EQ(manualOf(ControlId::gain), std::nullopt);
+}

@@ -5,11 +5,18 @@
 // forever to model a release that never ends. Its cameras end recordings as the real
 // component does: the finished callback hears of every end (a stop, a destroy that
 // finishes the running recording first, the camera failing, the file failing), and a
-// destroyed or failed camera refuses further work.
+// destroyed or failed camera refuses further work. Its picture controls behave as a
+// V4L2 device's: each camera starts from the backend's list (the device's defaults), a
+// manual value is refused while its automatic mode is on, and every write is logged.
 
 #include "platform/camera/camera_backend.h"
 
 #include <QFile>
+#include <QSet>
+
+#include <algorithm>
+#include <utility>
+#include <vector>
 
 #include <qcoro/qcorosignal.h>
 
@@ -25,6 +32,16 @@ public:
     void open() { Q_EMIT opened(); }
 Q_SIGNALS:
     void opened();
+};
+
+// The picture controls a fake camera starts with, and what it does with writes.
+struct FakeControls
+{
+    QList<camera::ControlInfo> initial;
+    // Controls whose every write the device answers with an error.
+    QSet<camera::ControlId> refusing;
+    // Every write that reached a device, in order, across the cameras opened.
+    std::vector<std::pair<camera::ControlId, int>> writes;
 };
 
 class FakeCamera : public camera::CameraController
@@ -133,6 +150,30 @@ public:
     double zoom() const override { return zoom_; }
     bool focusSupported() const override { return false; }
     bool setFocusPoint(QPointF) override { return false; }
+    QList<camera::ControlInfo> controls() override { return closed_ ? QList<camera::ControlInfo>{} : controls_; }
+    camera::ControlResult setControl(camera::ControlId id, int value) override
+    {
+        auto it = std::find_if(controls_.begin(), controls_.end(), [id](const auto &c) { return c.id == id; });
+        if (closed_ || it == controls_.end())
+            return {camera::ControlOutcome::unsupported, {}};
+        if (fakeControls_ && fakeControls_->refusing.contains(id))
+            return {camera::ControlOutcome::refused, QStringLiteral("Input/output error")};
+        if (const auto automatic = camera::automaticOf(id)) {
+            for (const auto &c : controls_) {
+                if (c.id == *automatic && c.value != 0)
+                    return {camera::ControlOutcome::refused, QStringLiteral("Permission denied")};
+            }
+        }
+        it->value = camera::fittedValue(*it, value);
+        if (fakeControls_)
+            fakeControls_->writes.emplace_back(id, it->value);
+        return {camera::ControlOutcome::applied, {}};
+    }
+    void useControls(FakeControls *controls)
+    {
+        fakeControls_ = controls;
+        controls_ = controls ? controls->initial : QList<camera::ControlInfo>{};
+    }
     // A running recording is finished first, through a stop that the finished callback
     // hears of, as the real camera does.
     QCoro::Task<void> destroy() override
@@ -167,6 +208,8 @@ private:
     int *destroyed_;
     const bool *hang_;
     double zoom_ = 1.0;
+    FakeControls *fakeControls_ = nullptr;
+    QList<camera::ControlInfo> controls_;
     bool recording_ = false;
     bool closed_ = false;
     bool stopping_ = false;
@@ -183,7 +226,9 @@ public:
     }
     std::unique_ptr<camera::CameraController> open(const QString &identifier, camera::PictureResolution) override
     {
-        return std::make_unique<FakeCamera>(identifier, &destroyed, &hang);
+        auto camera = std::make_unique<FakeCamera>(identifier, &destroyed, &hang);
+        camera->useControls(&controls);
+        return camera;
     }
     // As the real component: a refusal (`refusal`) says why no camera comes of an open.
     OpenResult openCamera(const QString &identifier, camera::PictureResolution preset) override
@@ -199,6 +244,7 @@ public:
     }
 
     QList<camera::CaptureDeviceInfo> devices;
+    FakeControls controls;
     std::optional<camera::CameraErrorCode> refusal;
     int listings = 0;
     int destroyed = 0;

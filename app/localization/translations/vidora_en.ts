@@ -352,6 +352,105 @@ Deletion cannot be undone!</translation>
         <extracomment>A recording kept at the camera's frame size because ffmpeg, which scales and crops it, is missing.</extracomment>
         <translation>Saved at the camera's size: ffmpeg was not found</translation>
     </message>
+    <message id="LanguageIntl.cameraControls">
+        <source>Camera controls</source>
+        <extracomment>The settings entry that opens the panel of the camera's picture controls.</extracomment>
+        <translation>Camera controls</translation>
+    </message>
+    <message id="LanguageIntl.closeCameraControls">
+        <source>Close camera controls</source>
+        <extracomment>What screen readers call the button that closes the camera controls panel.</extracomment>
+        <translation>Close camera controls</translation>
+    </message>
+    <message id="LanguageIntl.controlAutoExposure">
+        <source>Automatic exposure</source>
+        <extracomment>Switch: the camera sets the exposure itself.</extracomment>
+        <translation>Automatic exposure</translation>
+    </message>
+    <message id="LanguageIntl.controlExposure">
+        <source>Exposure</source>
+        <extracomment>Slider: the exposure time set by hand.</extracomment>
+        <translation>Exposure</translation>
+    </message>
+    <message id="LanguageIntl.controlAutoFocus">
+        <source>Autofocus</source>
+        <extracomment>Switch: the camera focuses by itself.</extracomment>
+        <translation>Autofocus</translation>
+    </message>
+    <message id="LanguageIntl.controlFocus">
+        <source>Focus</source>
+        <extracomment>Slider: the focus distance set by hand.</extracomment>
+        <translation>Focus</translation>
+    </message>
+    <message id="LanguageIntl.controlAutoWhiteBalance">
+        <source>Automatic white balance</source>
+        <extracomment>Switch: the camera sets the white balance itself.</extracomment>
+        <translation>Automatic white balance</translation>
+    </message>
+    <message id="LanguageIntl.controlWhiteBalance">
+        <source>White balance</source>
+        <extracomment>Slider: the white balance as a colour temperature in kelvin.</extracomment>
+        <translation>White balance</translation>
+    </message>
+    <message id="LanguageIntl.controlBrightness">
+        <source>Brightness</source>
+        <translation>Brightness</translation>
+    </message>
+    <message id="LanguageIntl.controlContrast">
+        <source>Contrast</source>
+        <translation>Contrast</translation>
+    </message>
+    <message id="LanguageIntl.controlSaturation">
+        <source>Saturation</source>
+        <translation>Saturation</translation>
+    </message>
+    <message id="LanguageIntl.controlSharpness">
+        <source>Sharpness</source>
+        <translation>Sharpness</translation>
+    </message>
+    <message id="LanguageIntl.controlGain">
+        <source>Gain</source>
+        <extracomment>The sensor's amplification.</extracomment>
+        <translation>Gain</translation>
+    </message>
+    <message id="LanguageIntl.controlPowerLine">
+        <source>Power-line frequency</source>
+        <extracomment>The mains frequency the camera avoids flicker at.</extracomment>
+        <translation>Power-line frequency</translation>
+    </message>
+    <message id="LanguageIntl.powerLineOff">
+        <source>Off</source>
+        <extracomment>Power-line frequency: no flicker filter.</extracomment>
+        <translation>Off</translation>
+    </message>
+    <message id="LanguageIntl.powerLineHertz">
+        <source>%1 Hz</source>
+        <extracomment>Power-line frequency; %1: 50 or 60.</extracomment>
+        <translation>%1 Hz</translation>
+    </message>
+    <message id="LanguageIntl.powerLineAuto">
+        <source>Automatic</source>
+        <extracomment>Power-line frequency chosen by the camera.</extracomment>
+        <translation>Automatic</translation>
+    </message>
+    <message id="LanguageIntl.kelvinValue">
+        <source>%1 K</source>
+        <extracomment>A colour temperature; %1: the number of kelvin.</extracomment>
+        <translation>%1 K</translation>
+    </message>
+    <message id="LanguageIntl.resetControls">
+        <source>Reset to camera defaults</source>
+        <translation>Reset to camera defaults</translation>
+    </message>
+    <message id="LanguageIntl.noCameraControls">
+        <source>This camera has no controls to adjust</source>
+        <translation>This camera has no controls to adjust</translation>
+    </message>
+    <message id="LanguageIntl.controlRefused">
+        <source>The camera did not accept the %1 setting</source>
+        <extracomment>%1: the control's name.</extracomment>
+        <translation>The camera did not accept the %1 setting</translation>
+    </message>
     <message id="AppToastIntl.cancel">
         <source>Cancel</source>
         <translation>Cancel</translation>

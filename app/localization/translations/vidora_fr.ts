@@ -352,6 +352,105 @@ Cette action est irréversible&#xa0;!</translation>
         <extracomment>A recording kept at the camera's frame size because ffmpeg, which scales and crops it, is missing.</extracomment>
         <translation>Enregistré à la taille de la caméra&#xa0;: ffmpeg introuvable</translation>
     </message>
+    <message id="LanguageIntl.cameraControls">
+        <source>Camera controls</source>
+        <extracomment>The settings entry that opens the panel of the camera's picture controls.</extracomment>
+        <translation>Réglages de la caméra</translation>
+    </message>
+    <message id="LanguageIntl.closeCameraControls">
+        <source>Close camera controls</source>
+        <extracomment>What screen readers call the button that closes the camera controls panel.</extracomment>
+        <translation>Fermer les réglages de la caméra</translation>
+    </message>
+    <message id="LanguageIntl.controlAutoExposure">
+        <source>Automatic exposure</source>
+        <extracomment>Switch: the camera sets the exposure itself.</extracomment>
+        <translation>Exposition automatique</translation>
+    </message>
+    <message id="LanguageIntl.controlExposure">
+        <source>Exposure</source>
+        <extracomment>Slider: the exposure time set by hand.</extracomment>
+        <translation>Exposition</translation>
+    </message>
+    <message id="LanguageIntl.controlAutoFocus">
+        <source>Autofocus</source>
+        <extracomment>Switch: the camera focuses by itself.</extracomment>
+        <translation>Mise au point automatique</translation>
+    </message>
+    <message id="LanguageIntl.controlFocus">
+        <source>Focus</source>
+        <extracomment>Slider: the focus distance set by hand.</extracomment>
+        <translation>Mise au point</translation>
+    </message>
+    <message id="LanguageIntl.controlAutoWhiteBalance">
+        <source>Automatic white balance</source>
+        <extracomment>Switch: the camera sets the white balance itself.</extracomment>
+        <translation>Balance des blancs automatique</translation>
+    </message>
+    <message id="LanguageIntl.controlWhiteBalance">
+        <source>White balance</source>
+        <extracomment>Slider: the white balance as a colour temperature in kelvin.</extracomment>
+        <translation>Balance des blancs</translation>
+    </message>
+    <message id="LanguageIntl.controlBrightness">
+        <source>Brightness</source>
+        <translation>Luminosité</translation>
+    </message>
+    <message id="LanguageIntl.controlContrast">
+        <source>Contrast</source>
+        <translation>Contraste</translation>
+    </message>
+    <message id="LanguageIntl.controlSaturation">
+        <source>Saturation</source>
+        <translation>Saturation</translation>
+    </message>
+    <message id="LanguageIntl.controlSharpness">
+        <source>Sharpness</source>
+        <translation>Netteté</translation>
+    </message>
+    <message id="LanguageIntl.controlGain">
+        <source>Gain</source>
+        <extracomment>The sensor's amplification.</extracomment>
+        <translation>Gain</translation>
+    </message>
+    <message id="LanguageIntl.controlPowerLine">
+        <source>Power-line frequency</source>
+        <extracomment>The mains frequency the camera avoids flicker at.</extracomment>
+        <translation>Fréquence du secteur</translation>
+    </message>
+    <message id="LanguageIntl.powerLineOff">
+        <source>Off</source>
+        <extracomment>Power-line frequency: no flicker filter.</extracomment>
+        <translation>Désactivé</translation>
+    </message>
+    <message id="LanguageIntl.powerLineHertz">
+        <source>%1 Hz</source>
+        <extracomment>Power-line frequency; %1: 50 or 60.</extracomment>
+        <translation>%1 Hz</translation>
+    </message>
+    <message id="LanguageIntl.powerLineAuto">
+        <source>Automatic</source>
+        <extracomment>Power-line frequency chosen by the camera.</extracomment>
+        <translation>Automatique</translation>
+    </message>
+    <message id="LanguageIntl.kelvinValue">
+        <source>%1 K</source>
+        <extracomment>A colour temperature; %1: the number of kelvin.</extracomment>
+        <translation>%1 K</translation>
+    </message>
+    <message id="LanguageIntl.resetControls">
+        <source>Reset to camera defaults</source>
+        <translation>Valeurs de la caméra</translation>
+    </message>
+    <message id="LanguageIntl.noCameraControls">
+        <source>This camera has no controls to adjust</source>
+        <translation>Cette caméra n'a aucun réglage</translation>
+    </message>
+    <message id="LanguageIntl.controlRefused">
+        <source>The camera did not accept the %1 setting</source>
+        <extracomment>%1: the control's name.</extracomment>
+        <translation>La caméra n'a pas accepté le réglage « %1 »</translation>
+    </message>
     <message id="AppToastIntl.cancel">
         <source>Cancel</source>
         <translation>Annuler</translation>

@@ -352,6 +352,105 @@ Deletion cannot be undone!</source>
         <extracomment>A recording kept at the camera's frame size because ffmpeg, which scales and crops it, is missing.</extracomment>
         <translation>已按相机原始尺寸保存：未找到 ffmpeg</translation>
     </message>
+    <message id="LanguageIntl.cameraControls">
+        <source>Camera controls</source>
+        <extracomment>The settings entry that opens the panel of the camera's picture controls.</extracomment>
+        <translation>相机调节</translation>
+    </message>
+    <message id="LanguageIntl.closeCameraControls">
+        <source>Close camera controls</source>
+        <extracomment>What screen readers call the button that closes the camera controls panel.</extracomment>
+        <translation>关闭相机调节</translation>
+    </message>
+    <message id="LanguageIntl.controlAutoExposure">
+        <source>Automatic exposure</source>
+        <extracomment>Switch: the camera sets the exposure itself.</extracomment>
+        <translation>自动曝光</translation>
+    </message>
+    <message id="LanguageIntl.controlExposure">
+        <source>Exposure</source>
+        <extracomment>Slider: the exposure time set by hand.</extracomment>
+        <translation>曝光</translation>
+    </message>
+    <message id="LanguageIntl.controlAutoFocus">
+        <source>Autofocus</source>
+        <extracomment>Switch: the camera focuses by itself.</extracomment>
+        <translation>自动对焦</translation>
+    </message>
+    <message id="LanguageIntl.controlFocus">
+        <source>Focus</source>
+        <extracomment>Slider: the focus distance set by hand.</extracomment>
+        <translation>对焦</translation>
+    </message>
+    <message id="LanguageIntl.controlAutoWhiteBalance">
+        <source>Automatic white balance</source>
+        <extracomment>Switch: the camera sets the white balance itself.</extracomment>
+        <translation>自动白平衡</translation>
+    </message>
+    <message id="LanguageIntl.controlWhiteBalance">
+        <source>White balance</source>
+        <extracomment>Slider: the white balance as a colour temperature in kelvin.</extracomment>
+        <translation>白平衡</translation>
+    </message>
+    <message id="LanguageIntl.controlBrightness">
+        <source>Brightness</source>
+        <translation>亮度</translation>
+    </message>
+    <message id="LanguageIntl.controlContrast">
+        <source>Contrast</source>
+        <translation>对比度</translation>
+    </message>
+    <message id="LanguageIntl.controlSaturation">
+        <source>Saturation</source>
+        <translation>饱和度</translation>
+    </message>
+    <message id="LanguageIntl.controlSharpness">
+        <source>Sharpness</source>
+        <translation>锐度</translation>
+    </message>
+    <message id="LanguageIntl.controlGain">
+        <source>Gain</source>
+        <extracomment>The sensor's amplification.</extracomment>
+        <translation>增益</translation>
+    </message>
+    <message id="LanguageIntl.controlPowerLine">
+        <source>Power-line frequency</source>
+        <extracomment>The mains frequency the camera avoids flicker at.</extracomment>
+        <translation>电源频率</translation>
+    </message>
+    <message id="LanguageIntl.powerLineOff">
+        <source>Off</source>
+        <extracomment>Power-line frequency: no flicker filter.</extracomment>
+        <translation>关闭</translation>
+    </message>
+    <message id="LanguageIntl.powerLineHertz">
+        <source>%1 Hz</source>
+        <extracomment>Power-line frequency; %1: 50 or 60.</extracomment>
+        <translation>%1 Hz</translation>
+    </message>
+    <message id="LanguageIntl.powerLineAuto">
+        <source>Automatic</source>
+        <extracomment>Power-line frequency chosen by the camera.</extracomment>
+        <translation>自动</translation>
+    </message>
+    <message id="LanguageIntl.kelvinValue">
+        <source>%1 K</source>
+        <extracomment>A colour temperature; %1: the number of kelvin.</extracomment>
+        <translation>%1 K</translation>
+    </message>
+    <message id="LanguageIntl.resetControls">
+        <source>Reset to camera defaults</source>
+        <translation>恢复相机默认值</translation>
+    </message>
+    <message id="LanguageIntl.noCameraControls">
+        <source>This camera has no controls to adjust</source>
+        <translation>此相机没有可调节的项目</translation>
+    </message>
+    <message id="LanguageIntl.controlRefused">
+        <source>The camera did not accept the %1 setting</source>
+        <extracomment>%1: the control's name.</extracomment>
+        <translation>相机未接受“%1”设置</translation>
+    </message>
     <message id="AppToastIntl.cancel">
         <source>Cancel</source>
         <translation>取消</translation>

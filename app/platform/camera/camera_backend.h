@@ -7,6 +7,7 @@
 // backend in the application, a fake in tests). `CameraController` is one open camera.
 // Everything here is called on the UI thread, and every signal and callback arrives there.
 
+#include "camera_controls.h"
 #include "camera_types.h"
 
 #include <QObject>
@@ -93,6 +94,13 @@ public:
     // Focus at a point given as fractions (0..1) of the frame; false where unsupported.
     virtual bool focusSupported() const = 0;
     virtual bool setFocusPoint(QPointF point) = 0;
+
+    // The camera's picture controls (exposure, focus, white balance, picture
+    // adjustments) with their current values; empty when it has none.
+    virtual QList<ControlInfo> controls() { return {}; }
+    // Sets one control on the running camera: the picture changes from the next frames,
+    // and a recording goes on.
+    virtual ControlResult setControl(ControlId, int) { return {ControlOutcome::unsupported, {}}; }
 
     // Stops the camera and releases the device; a running recording is finished first.
     virtual QCoro::Task<void> destroy() = 0;

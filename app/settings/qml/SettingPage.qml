@@ -12,6 +12,14 @@ RoutePage {
     readonly property color groundColor: Theme.ground
     readonly property color cardColor: Theme.surface
     readonly property color dimmed: Qt.rgba(1, 1, 1, 0.5)
+    // The camera controls panel is open in the left column (closed again when the camera
+    // goes, as the rows are then out of reach).
+    property bool controlsOpen: false
+    onControlsOpenChanged: if (!controlsOpen) controlsEntry.forceActiveFocus()
+    Connections {
+        target: settings
+        function onHasCameraChanged() { if (!settings.hasCamera) page.controlsOpen = false }
+    }
 
     background: Rectangle { color: page.groundColor }
 
@@ -74,8 +82,24 @@ RoutePage {
         readonly property real previewWidth: Math.max(0, Math.min(1032 * page.s, (width - gap) * 0.5,
                                                                   (height - captionHeight) * 4 / 3))
 
+        // The camera controls panel takes the left column's place while it is open.
+        Loader {
+            id: controlsPanel
+            anchors.left: parent.left
+            anchors.top: parent.top
+            anchors.bottom: parent.bottom
+            width: leftColumn.width
+            active: page.controlsOpen
+            sourceComponent: CameraControlsPanel {
+                focus: true
+                onClosed: page.controlsOpen = false
+            }
+            onLoaded: item.forceActiveFocus()
+        }
+
         Flickable {
             id: leftColumn
+            visible: !page.controlsOpen
             anchors.left: parent.left
             anchors.top: parent.top
             anchors.bottom: parent.bottom
@@ -212,6 +236,61 @@ RoutePage {
                                 }
                             }
                         }
+                    }
+                }
+
+                // The entry to the camera controls panel.
+                TapArea {
+                    id: controlsEntry
+                    objectName: "cameraControlsEntry"
+                    width: parent.width
+                    height: Math.max(56, 112 * page.s, entryLabel.implicitHeight + 16)
+                    enabledTap: settings.rowsEnabled
+                    activeFocusOnTab: true
+                    accessibleName: qsTrId("LanguageIntl.cameraControls")
+                    onTapped: page.controlsOpen = true
+
+                    Rectangle {
+                        anchors.fill: parent
+                        radius: 16 * page.s
+                        color: page.cardColor
+                        border.width: controlsEntry.activeFocus ? 2 : 0
+                        border.color: Theme.accent
+                    }
+                    Image {
+                        id: entryIcon
+                        anchors.left: parent.left
+                        anchors.leftMargin: 24 * page.s
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: Math.max(16, 48 * page.s)
+                        height: width
+                        sourceSize: Qt.size(48, 48)
+                        source: "qrc:/Vidora/assets/svg/common/ic_camera.svg"
+                        opacity: settings.rowsEnabled ? 1 : 0.4
+                    }
+                    Text {
+                        id: entryLabel
+                        anchors.left: entryIcon.right
+                        anchors.leftMargin: 16 * page.s
+                        anchors.right: entryArrow.left
+                        anchors.rightMargin: 16 * page.s
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: qsTrId("LanguageIntl.cameraControls")
+                        color: settings.rowsEnabled ? "white" : page.dimmed
+                        font.pixelSize: page.bodySize
+                        elide: Text.ElideRight
+                    }
+                    Image {
+                        id: entryArrow
+                        anchors.right: parent.right
+                        anchors.rightMargin: 24 * page.s + 16 * page.s
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: Math.max(12, 32 * page.s)
+                        height: width
+                        rotation: -90
+                        sourceSize: Qt.size(32, 32)
+                        source: "qrc:/Vidora/assets/svg/common/ic_arrow_downward.svg"
+                        opacity: settings.rowsEnabled ? 1 : 0.4
                     }
                 }
 

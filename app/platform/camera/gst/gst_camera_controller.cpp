@@ -208,6 +208,60 @@ PictureResult encodeSampleAsTiff(GstSample *sample)
     return result;
 }
 
+// videobalance as a simulated camera's controls, in whole steps: brightness -100..100
+// (the element's -1..1), contrast and saturation 0..200 (0..2), 0, 100 and 100 leaving
+// the picture as it is (the element then passes frames through untouched).
+class BalanceControls final : public CameraControls
+{
+public:
+    explicit BalanceControls(ElementPtr balance) : balance_(std::move(balance)) {}
+
+    QList<ControlInfo> query() override
+    {
+        QList<ControlInfo> out;
+        for (const Property &p : kProperties) {
+            double value = 0;
+            g_object_get(balance_.get(), p.name, &value, nullptr);
+            ControlInfo info;
+            info.id = p.id;
+            info.kind = ControlKind::range;
+            info.minimum = p.minimum;
+            info.maximum = p.maximum;
+            info.step = 1;
+            info.defaultValue = p.defaultValue;
+            info.value = int(std::lround(value * 100.0));
+            out.append(info);
+        }
+        return out;
+    }
+
+    ControlResult set(ControlId id, int value) override
+    {
+        for (const Property &p : kProperties) {
+            if (p.id == id) {
+                const double v = std::clamp(value, p.minimum, p.maximum) / 100.0;
+                g_object_set(balance_.get(), p.name, v, nullptr);
+                return {ControlOutcome::applied, {}};
+            }
+        }
+        return {ControlOutcome::unsupported, {}};
+    }
+
+private:
+    struct Property
+    {
+        ControlId id;
+        const char *name;
+        int minimum, maximum, defaultValue;
+    };
+    static constexpr Property kProperties[] = {
+        {ControlId::brightness, "brightness", -100, 100, 0},
+        {ControlId::contrast, "contrast", 0, 200, 100},
+        {ControlId::saturation, "saturation", 0, 200, 100},
+    };
+    ElementPtr balance_;
+};
+
 } // namespace
 
 QByteArray mjpegDecoder()
@@ -242,6 +296,10 @@ bool GstCameraController::start()
             decoder = makeElement(mjpegDecoder().constData());
         ElementPtr convert = makeElement("videoconvert");
         g_object_set(convert.get(), "n-threads", 2, nullptr);
+        // A simulated camera's picture controls: brightness, contrast and saturation.
+        ElementPtr balance;
+        if (VirtualCameras::numberOf(identifier_))
+            balance = makeElement("videobalance");
         crop_ = makeElement("videocrop");
         ElementPtr scale = makeElement("videoscale");
         g_object_set(scale.get(), "n-threads", 2, nullptr);
@@ -262,7 +320,10 @@ bool GstCameraController::start()
         std::vector<ElementPtr> chain{source_, srcCaps};
         if (decoder)
             chain.push_back(decoder);
-        for (const ElementPtr &e : {convert, crop_, scale, outCaps, tee_})
+        chain.push_back(convert);
+        if (balance)
+            chain.push_back(balance);
+        for (const ElementPtr &e : {crop_, scale, outCaps, tee_})
             chain.push_back(e);
         for (const ElementPtr &e : chain) {
             if (!addToBin(bin, e))
@@ -286,6 +347,7 @@ bool GstCameraController::start()
         if (gst_element_set_state(pipeline_.get(), GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE)
             throw std::runtime_error("camera cannot start streaming");
         hardwareZoom_ = hardwareZoom(source_.get());
+        controls_ = balance ? std::make_unique<BalanceControls>(balance) : deviceControls(source_.get(), identifier_);
         appLog(QStringLiteral("[Camera] opened %1 in %2").arg(identifier_, modeText(mode_)));
         return true;
     } catch (const std::exception &e) {
@@ -328,6 +390,7 @@ void GstCameraController::stopPipeline()
     recording_.reset();
     tee_.reset();
     crop_.reset();
+    controls_.reset();
     pipeline_.reset();
     stopped_ = true;
     QMutexLocker lock(&frameMutex_);
@@ -768,6 +831,18 @@ bool GstCameraController::setZoom(double factor)
     const int top = (cropH / 2) & ~1;
     g_object_set(crop_.get(), "left", left, "right", cropW - left, "top", top, "bottom", cropH - top, nullptr);
     return true;
+}
+
+QList<ControlInfo> GstCameraController::controls()
+{
+    return pipeline_ && controls_ ? controls_->query() : QList<ControlInfo>{};
+}
+
+ControlResult GstCameraController::setControl(ControlId id, int value)
+{
+    if (!pipeline_ || !controls_)
+        return {ControlOutcome::unsupported, {}};
+    return controls_->set(id, value);
 }
 
 QCoro::Task<void> GstCameraController::destroy()

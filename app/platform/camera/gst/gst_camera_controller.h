@@ -25,11 +25,13 @@ QByteArray mjpegDecoder();
 
 // One open camera: one pipeline.
 //
-//   source ! caps [! MJPEG decoder] ! videoconvert ! videocrop ! videoscale ! I420 WxH ! tee
+//   source ! caps [! MJPEG decoder] ! videoconvert [! videobalance] ! videocrop ! videoscale ! I420 WxH ! tee
 //     tee. ! queue (leaky) ! appsink          preview frames; the latest is kept for a still
 //     tee. ! queue ! x264enc ! h264parse ! mp4mux (fragmented) ! filesink   while recording
 //
-// The videocrop/videoscale pair is the digital zoom (passthrough at 1.0).
+// The videocrop/videoscale pair is the digital zoom (passthrough at 1.0). A simulated
+// camera's picture controls are a videobalance (passthrough at its defaults); a real
+// camera's are the device's own.
 class GstCameraController final : public CameraController
 {
     Q_OBJECT
@@ -60,6 +62,8 @@ public:
     RecordingStats recordingStats() const override;
     bool setZoom(double factor) override;
     double zoom() const override { return zoom_; }
+    QList<ControlInfo> controls() override;
+    ControlResult setControl(ControlId id, int value) override;
     bool focusSupported() const override { return false; }
     bool setFocusPoint(QPointF) override { return false; }
     QCoro::Task<void> destroy() override;
@@ -101,6 +105,7 @@ private:
     ElementPtr tee_;
     ElementPtr crop_;
     std::optional<HardwareZoom> hardwareZoom_;
+    std::unique_ptr<CameraControls> controls_;
     double zoom_ = 1.0;
     bool initialised_ = false;
     bool stopped_ = false;

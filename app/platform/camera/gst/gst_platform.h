@@ -1,12 +1,15 @@
 #pragma once
 
 // What differs between the platforms' camera stacks: how a listed device is
-// identified, and the camera's own zoom control.
+// identified, the camera's own zoom control, and its picture controls.
+
+#include "../camera_controls.h"
 
 #include <gst/gst.h>
 
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 namespace vidora::camera::gst {
@@ -25,5 +28,11 @@ std::optional<HardwareZoom> hardwareZoom(GstElement *source);
 // maximum, linear in between.
 bool applyHardwareZoom(GstElement *source, const HardwareZoom &zoom, double factor);
 inline constexpr double kFullZoomFactor = 4.0;
+
+// The picture controls of the camera `source` streams from (`identifier` as listed):
+// V4L2 controls on the open device node on Linux, UVC requests over IOKit on macOS.
+// Null where the device offers none or cannot be reached. The source must stay alive
+// as long as the answer (it keeps a reference).
+std::unique_ptr<CameraControls> deviceControls(GstElement *source, const QString &identifier);
 
 } // namespace vidora::camera::gst

@@ -1,5 +1,6 @@
 #include "gst_platform.h"
 
+#include "../iokit/uvc_controls_iokit.h"
 #include "gst_handles.h"
 
 // macOS: avfvideosrc devices. The AVFoundation unique identifier already carries the
@@ -29,6 +30,12 @@ std::optional<HardwareZoom> hardwareZoom(GstElement *)
 bool applyHardwareZoom(GstElement *, const HardwareZoom &, double)
 {
     return false;
+}
+
+std::unique_ptr<CameraControls> deviceControls(GstElement *, const QString &identifier)
+{
+    // avfvideosrc offers none of them: the camera is asked over USB directly.
+    return uvcControlsForIdentifier(identifier);
 }
 
 } // namespace vidora::camera::gst
