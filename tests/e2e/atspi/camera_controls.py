@@ -129,6 +129,7 @@ def uvc_part(make, emulator, out_dir, report):
             # Closing the panel writes what it changed into the preferences.
             session.press(session.text("LanguageIntl.closeCameraControls"))
             session.find(session.text("LanguageIntl.cameraControls"))
+            screenshots(session, "settings_en", report)
             conf_path = os.path.join(session.home, ".config", "Vidora", "Vidora.conf")
             e2e.wait_until(lambda: "CameraControls." in open(conf_path, encoding="utf-8").read(),
                            "the controls kept in the preferences")
@@ -167,6 +168,12 @@ def uvc_part(make, emulator, out_dir, report):
             session.press(session.text("LanguageIntl.resetControls"))
             wait_device(cams, {"exposure_auto": 3, "focus_auto": 1, "white_balance_temperature_auto": 1,
                                "power_line_frequency": 2}, "the camera's defaults after the reset")
+            # Escape closes the panel (the keys stay with it while it is open) and keeps
+            # the settings screen.
+            session.key("Escape")
+            session.wait_gone(session.text("LanguageIntl.closeCameraControls"))
+            session.find(session.text("LanguageIntl.cameraControls"))
+            screenshots(session, "settings_zh", report)
 
 
 def brightness_part(make, report):
