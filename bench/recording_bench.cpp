@@ -133,8 +133,8 @@ std::pair<double, QString> save(const QString &staging, const QString &media, Re
 }
 
 // The camera-size recording brought to `picture` as the recording branch does it
-// (videocrop, videoscale, x264enc superfast/zerolatency at 0.15 bit per pixel, one key
-// frame a second).
+// (videocrop, videoscale Catmull-Rom, x264enc superfast/zerolatency at 0.15 bit per
+// pixel, one key frame a second).
 bool bringAsTheCameraDoes(const QString &input, const QString &output, const capture::FinishedPicture &picture,
                           QSize camera)
 {
@@ -143,7 +143,7 @@ bool bringAsTheCameraDoes(const QString &input, const QString &output, const cap
                                 20000);
     const QString description =
         QStringLiteral("filesrc location=\"%1\" ! qtdemux ! h264parse ! avdec_h264 ! videoconvert ! "
-                       "videocrop left=%2 top=%3 right=%4 bottom=%5 ! videoscale ! "
+                       "videocrop left=%2 top=%3 right=%4 bottom=%5 ! videoscale method=catrom ! "
                        "video/x-raw,width=%6,height=%7,pixel-aspect-ratio=1/1 ! "
                        "x264enc tune=zerolatency speed-preset=superfast bitrate=%8 key-int-max=30 ! h264parse ! "
                        "mp4mux ! filesink location=\"%9\"")
@@ -169,9 +169,15 @@ double ssim(const QString &a, const QString &b)
 {
     QProcess ffmpeg;
     ffmpeg.setProcessChannelMode(QProcess::MergedChannels);
-    ffmpeg.start(QStringLiteral("ffmpeg"), {QStringLiteral("-nostdin"), QStringLiteral("-i"), a, QStringLiteral("-i"), b,
-                                            QStringLiteral("-lavfi"), QStringLiteral("ssim"), QStringLiteral("-f"),
-                                            QStringLiteral("null"), QStringLiteral("-")});
+    // Both from their first frame and on the 30 fps grid: the live branch keeps the
+    // camera's own stamps (a few milliseconds off the grid), post-processing puts its
+    // frames on the grid, and ffmpeg pairs frames by stamp: without the grid it pairs a
+    // frame with its neighbour now and then, and the scrolling test picture then reads
+    // as a poor match (0.93 for that frame).
+    ffmpeg.start(QStringLiteral("ffmpeg"),
+                 {QStringLiteral("-nostdin"), QStringLiteral("-i"), a, QStringLiteral("-i"), b, QStringLiteral("-lavfi"),
+                  QStringLiteral("[0:v]setpts=PTS-STARTPTS,fps=30[a];[1:v]setpts=PTS-STARTPTS,fps=30[b];[a][b]ssim"),
+                  QStringLiteral("-f"), QStringLiteral("null"), QStringLiteral("-")});
     ffmpeg.waitForFinished(-1);
     const QString text = QString::fromUtf8(ffmpeg.readAll());
     const qsizetype at = text.lastIndexOf(QStringLiteral("All:"));
@@ -265,6 +271,15 @@ int main(int argc, char **argv)
                     static_cast<long long>(before->stats.framesIn - before->stats.framesEncoded),
                     static_cast<long long>(before->stats.framesIn), before->stopSeconds + beforeSaving, quality,
                     liveRate / beforeRate);
+        // VIDORA_BENCH_KEEP=<folder> keeps the files compared, for a closer look.
+        const QString keep = qEnvironmentVariable("VIDORA_BENCH_KEEP");
+        const QString name = textForm(target).section(QLatin1Char('.'), 1);
+        if (!keep.isEmpty()) {
+            QFile::copy(kept, keep + QStringLiteral("/camera-size.mp4"));
+            QFile::copy(liveKept, keep + QStringLiteral("/live-%1.mp4").arg(name));
+            QFile::copy(beforeFile, keep + QStringLiteral("/before-%1.mp4").arg(name));
+            QFile::copy(asTheCamera, keep + QStringLiteral("/as-the-camera-%1.mp4").arg(name));
+        }
         QFile::remove(liveKept);
         QFile::remove(beforeFile);
         QFile::remove(asTheCamera);
