@@ -8,7 +8,7 @@ With an emulated UVC webcam (tests/uvcemu/, which keeps every control write):
   - the camera is pulled out and plugged in again (back at its defaults) and the
     application is started again with the preferences it kept: the values are written to
     the device again, and the panel shows them (in Chinese this time);
-  - screenshots of the panel in English and Chinese at 820x540 and 1280x800.
+  - screenshots of the panel in English and Chinese at 1920x1080, 820x540 and 1280x800.
 With a simulated camera: its brightness visibly changes the preview's pixels (needs the
 OpenGL scene graph, which shows video; skipped where the run forces the software one).
 
@@ -25,7 +25,9 @@ import vidora_e2e as e2e  # noqa: E402
 from settings_screen import value_of  # noqa: E402
 from uvc_emulation import UvcEmulator, device_id  # noqa: E402
 
-SIZES = [(1280, 800), (820, 540)]
+# The screenshots' window sizes: large, and the smallest the window allows; the runs
+# work at the first.
+SIZES = [(1920, 1080), (820, 540), (1280, 800)]
 
 
 def open_panel(session):
@@ -89,7 +91,7 @@ def screenshots(session, label, report):
         time.sleep(1.0)
         path = session.window_screenshot("%s_%dx%d" % (label, w, h))
         report.append("screenshot: %s" % os.path.basename(path))
-    session.resize_window(*SIZES[0])
+    session.resize_window(*SIZES[-1])
 
 
 def region_level(path, box):
@@ -183,7 +185,7 @@ def brightness_part(make, report):
     with make(args=["--virtual-cameras", "1"], language="en", quick_backend=None) as session:
         session.frames_advance({"streaming": "1"})
         open_panel(session)
-        session.resize_window(*SIZES[0])
+        session.resize_window(*SIZES[-1])
         time.sleep(1.0)
         # Inside the preview box, beside the panel, at this window size.
         box = (0.6, 0.3, 0.33, 0.3)
@@ -211,4 +213,4 @@ def test(make):
 
 
 if __name__ == "__main__":
-    sys.exit(e2e.run(test))
+    sys.exit(e2e.run(test, screen=(1920, 1080)))

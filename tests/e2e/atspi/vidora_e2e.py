@@ -692,11 +692,11 @@ def check(condition, expected, found=""):
         raise Failure(expected, found)
 
 
-def run(test):
-    """Runs `test(session_factory)` on a Desktop and answers the exit status for
-    sys.exit: 0 when it passed, 1 with one line (what was expected, what was found, the
-    screenshot) when it failed. `session_factory(**kw)` makes a Session (see its
-    arguments but the first three) that is ended whatever happens."""
+def run(test, screen=(1280, 800)):
+    """Runs `test(session_factory)` on a Desktop of `screen` pixels and answers the exit
+    status for sys.exit: 0 when it passed, 1 with one line (what was expected, what was
+    found, the screenshot) when it failed. `session_factory(**kw)` makes a Session (see
+    its arguments but the first three) that is ended whatever happens."""
     if len(sys.argv) < 3:
         print("usage: %s VIDORA OUTPUT_DIR" % sys.argv[0])
         return 2
@@ -705,7 +705,7 @@ def run(test):
     for stale in ("FAILED.png", "FAILED.log", "FAILED.stderr"):
         if os.path.exists(os.path.join(out_dir, stale)):
             os.remove(os.path.join(out_dir, stale))
-    desktop = Desktop()
+    desktop = Desktop(screen)
     sessions = []
 
     def make(**kw):
