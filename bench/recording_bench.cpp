@@ -7,6 +7,8 @@
 //     size;
 //   made as before at the camera's size (one recording, post-processed at each record
 //     resolution): the same figures;
+//   the ffmpeg command line alone (the camera-size recording brought to the record
+//     resolution by one ffmpeg run, as by hand): its seconds;
 //   quality: SSIM of the first against the second, each frame of the camera-size
 //     recording brought to the record resolution the way the camera does it while
 //     recording (same scale, same encoder settings) and compared with what
@@ -184,6 +186,25 @@ double ssim(const QString &a, const QString &b)
     return at < 0 ? 0.0 : text.mid(at + 4).section(QLatin1Char(' '), 0, 0).toDouble();
 }
 
+// The camera-size recording brought to the record resolution by one ffmpeg command line,
+// as someone would do by hand (the arguments post-processing gives ffmpeg): its seconds,
+// or -1 when ffmpeg failed.
+double ffmpegAlone(const QString &input, const QString &output, RecordResolution target)
+{
+    const QSize size = recordResolutionSize(target);
+    const QStringList arguments = target == RecordResolution::square1080
+                                      ? capture::squareCropArguments(input, output, size.width())
+                                      : capture::scaleArguments(input, output, size.width(), size.height());
+    QElapsedTimer timer;
+    timer.start();
+    QProcess ffmpeg;
+    ffmpeg.setStandardOutputFile(QProcess::nullDevice());
+    ffmpeg.setStandardErrorFile(QProcess::nullDevice());
+    ffmpeg.start(QStringLiteral("ffmpeg"), QStringList{QStringLiteral("-nostdin")} + arguments);
+    const bool ok = ffmpeg.waitForFinished(-1) && ffmpeg.exitCode() == 0;
+    return ok ? secondsSince(timer) : -1.0;
+}
+
 qint64 sizeOf(const QString &file)
 {
     return QFileInfo(file).size();
@@ -232,10 +253,10 @@ int main(int argc, char **argv)
     QFile::rename(staging, kept);
     std::printf("at the camera's size: CPU %.1f %% of one core; %s; %lld bytes\n\n", before->cpuPercent,
                 qPrintable(camera::recordingStatsText(before->stats)), static_cast<long long>(sizeOf(kept)));
-    std::printf("%-10s | %-37s | %-37s | %6s %6s\n", "", "made at the record resolution", "as before (camera size)",
-                "SSIM", "size");
-    std::printf("%-10s | %9s %6s %11s %8s | %9s %6s %11s %8s | %6s %6s\n", "record", "size", "CPU %", "dropped",
-                "saved in", "size", "CPU %", "dropped", "saved in", "", "ratio");
+    std::printf("%-10s | %-37s | %-37s | %8s | %6s %6s\n", "", "made at the record resolution",
+                "as before (camera size)", "ffmpeg", "SSIM", "size");
+    std::printf("%-10s | %9s %6s %11s %8s | %9s %6s %11s %8s | %8s | %6s %6s\n", "record", "size", "CPU %", "dropped",
+                "saved in", "size", "CPU %", "dropped", "saved in", "alone", "", "ratio");
 
     for (const RecordResolution target :
          {RecordResolution::p720, RecordResolution::square1080, RecordResolution::p1024x768}) {
@@ -255,6 +276,10 @@ int main(int argc, char **argv)
         const auto [beforeSaving, beforeFile] = save(staging, media, target, std::nullopt);
         const Probe beforeProbe = probe(beforeFile);
 
+        const QString byHand = work.filePath(QStringLiteral("ffmpeg-alone.mp4"));
+        const double handSeconds = ffmpegAlone(kept, byHand, target);
+        QFile::remove(byHand);
+
         // Quality: the same frames, both ways.
         const QString asTheCamera = work.filePath(QStringLiteral("as-the-camera.mp4"));
         const double quality =
@@ -263,14 +288,15 @@ int main(int argc, char **argv)
         const double liveRate = double(sizeOf(liveKept)) / std::max<qint64>(1, live->stats.framesEncoded);
         const double beforeRate = double(sizeOf(beforeFile)) / std::max<qint64>(1, before->stats.framesEncoded);
 
-        std::printf("%-10s | %4dx%-4d %6.1f %5lld/%-5lld %7.2fs | %4dx%-4d %6.1f %5lld/%-5lld %7.2fs | %6.4f %6.2f\n",
+        std::printf(
+            "%-10s | %4dx%-4d %6.1f %5lld/%-5lld %7.2fs | %4dx%-4d %6.1f %5lld/%-5lld %7.2fs | %7.2fs | %6.4f %6.2f\n",
                     qPrintable(textForm(target).section(QLatin1Char('.'), 1)), liveProbe.width, liveProbe.height,
                     live->cpuPercent, static_cast<long long>(live->stats.framesIn - live->stats.framesEncoded),
                     static_cast<long long>(live->stats.framesIn), live->stopSeconds + liveSaving, beforeProbe.width,
                     beforeProbe.height, before->cpuPercent,
                     static_cast<long long>(before->stats.framesIn - before->stats.framesEncoded),
-                    static_cast<long long>(before->stats.framesIn), before->stopSeconds + beforeSaving, quality,
-                    liveRate / beforeRate);
+                    static_cast<long long>(before->stats.framesIn), before->stopSeconds + beforeSaving, handSeconds,
+                    quality, liveRate / beforeRate);
         // VIDORA_BENCH_KEEP=<folder> keeps the files compared, for a closer look.
         const QString keep = qEnvironmentVariable("VIDORA_BENCH_KEEP");
         const QString name = textForm(target).section(QLatin1Char('.'), 1);

@@ -2,7 +2,8 @@
 # Builds and runs the recording benchmark: a virtual 1080p30 camera recorded with the
 # preview at p720, square1080 and p1024x768, made at the record resolution and made at
 # the camera's size then post-processed: CPU share, dropped frames, the time from the stop
-# to the saved file, SSIM of one against the other, size ratio.
+# to the saved file, the same conversion by one ffmpeg command line, SSIM of one against
+# the other, size ratio.
 #   bench/run_recording_bench.sh [seconds of each recording, default 60]
 # BUILD_DIR selects the build tree (default: build/ at the top of the source tree).
 # Other load on the machine shows in the figures: run it on an otherwise idle machine.
