@@ -135,8 +135,8 @@ std::pair<double, QString> save(const QString &staging, const QString &media, Re
 }
 
 // The camera-size recording brought to `picture` as the recording branch does it
-// (videocrop, videoscale Catmull-Rom, x264enc superfast/zerolatency at 0.15 bit per
-// pixel, one key frame a second).
+// (videocrop, videoscale with the branch's method, x264enc superfast/zerolatency at 0.15
+// bit per pixel, one key frame a second).
 bool bringAsTheCameraDoes(const QString &input, const QString &output, const capture::FinishedPicture &picture,
                           QSize camera)
 {
@@ -145,7 +145,7 @@ bool bringAsTheCameraDoes(const QString &input, const QString &output, const cap
                                 20000);
     const QString description =
         QStringLiteral("filesrc location=\"%1\" ! qtdemux ! h264parse ! avdec_h264 ! videoconvert ! "
-                       "videocrop left=%2 top=%3 right=%4 bottom=%5 ! videoscale method=catrom ! "
+                       "videocrop left=%2 top=%3 right=%4 bottom=%5 ! videoscale method=%10 ! "
                        "video/x-raw,width=%6,height=%7,pixel-aspect-ratio=1/1 ! "
                        "x264enc tune=zerolatency speed-preset=superfast bitrate=%8 key-int-max=30 ! h264parse ! "
                        "mp4mux ! filesink location=\"%9\"")
@@ -157,7 +157,8 @@ bool bringAsTheCameraDoes(const QString &input, const QString &output, const cap
             .arg(picture.size.width() & ~1)
             .arg(picture.size.height() & ~1)
             .arg(kbps)
-            .arg(output);
+            .arg(output)
+            .arg(QString::fromLatin1(camera::recordingScaleMethod(crop.size(), picture.size)));
     QProcess launch;
     launch.setStandardOutputFile(QProcess::nullDevice());
     launch.setStandardErrorFile(QProcess::nullDevice());

@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QStandardPaths>
 
+#include <algorithm>
+
 namespace vidora::camera {
 
 namespace {
@@ -36,6 +38,14 @@ QString stagingRecordingPath()
 {
     QDir cache(QStandardPaths::writableLocation(QStandardPaths::CacheLocation));
     return QDir::cleanPath(cache.absoluteFilePath(QStringLiteral("../output.mp4")));
+}
+
+const char *recordingScaleMethod(QSize from, QSize to)
+{
+    if (to.width() <= 0 || to.height() <= 0)
+        return "bilinear";
+    const double factor = std::max(double(from.width()) / to.width(), double(from.height()) / to.height());
+    return factor > 1.6 ? "bilinear2" : "bilinear";
 }
 
 } // namespace vidora::camera

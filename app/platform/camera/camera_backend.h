@@ -37,6 +37,12 @@ struct RecordingFrame
     QSize size;
 };
 
+// The scaler the recording branch brings a picture of `from` to `to` with (videoscale's
+// method name): plain bilinear for a reduction of up to 1.6x, which costs least and is
+// what the compressor uses after the stop; multi-tap bilinear beyond, where two taps
+// would skip source lines and alias fine detail.
+const char *recordingScaleMethod(QSize from, QSize to);
+
 struct RecordingOptions
 {
     // Where the video is written; empty: the staging file (stagingRecordingPath()).

@@ -622,10 +622,8 @@ QCoro::Task<StartRecordingResult> GstCameraController::startRecording(RecordingO
                              whole.right() - crop.right(), "bottom", whole.bottom() - crop.bottom(), nullptr);
             }
             rec.scale = named("videoscale", "scale");
-            // Catmull-Rom rather than the default two-tap bilinear: a frame brought down
-            // by 1.5x to 1.9x keeps its fine lines instead of aliasing them, as ffmpeg's
-            // bicubic scaling does after the stop (about 3 ms more a 1080p frame).
-            gst_util_set_object_arg(G_OBJECT(rec.scale.get()), "method", "catrom");
+            gst_util_set_object_arg(G_OBJECT(rec.scale.get()), "method",
+                                    recordingScaleMethod(crop.size(), frame->size));
             rec.size = named("capsfilter", "size");
             const CapsPtr caps = adopt(gst_caps_new_simple(
                 "video/x-raw", "width", G_TYPE_INT, frame->size.width() & ~1, "height", G_TYPE_INT,
