@@ -13,7 +13,7 @@
 //     recording brought to the record resolution the way the camera does it while
 //     recording (same scale, same encoder settings) and compared with what
 //     post-processing made of it.
-//   bench_recording [seconds of each recording, default 60]
+//   bench_recording [seconds of each recording, default 60] [--live-only]
 // Needs ffmpeg on PATH.
 
 #include "capture/camera_resolution.h"
@@ -218,6 +218,10 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     const int seconds = argc > 1 ? std::max(5, atoi(argv[1])) : 60;
+    // --live-only: only the recordings made at the record resolution (their CPU share,
+    // frames and stop to the saved file), for long runs where the camera-size path would
+    // take as long again and its post-processing longer.
+    const bool liveOnly = argc > 2 && qstrcmp(argv[2], "--live-only") == 0;
     const long cores = sysconf(_SC_NPROCESSORS_ONLN);
 
     camera::VirtualCameras::setCount(1);
@@ -243,6 +247,29 @@ int main(int argc, char **argv)
     const QSize cameraSize(mode.width, mode.height);
     std::printf("camera: virtual %dx%d @ %g fps with the preview, %ld cores, %d s each recording\n", mode.width,
                 mode.height, mode.frameRate, cores, seconds);
+
+    if (liveOnly) {
+        std::printf("%-10s | %9s %6s %11s %8s\n", "record", "size", "CPU %", "dropped", "saved in");
+        for (const RecordResolution target :
+             {RecordResolution::p720, RecordResolution::square1080, RecordResolution::p1024x768}) {
+            const capture::FinishedPicture picture = capture::finishedPicture(cameraSize, target);
+            const std::optional<Recorded> live =
+                record(*camera, staging, seconds, camera::RecordingFrame{picture.crop, picture.size});
+            if (!live) {
+                std::fprintf(stderr, "the recording at %s failed\n", qPrintable(textForm(target)));
+                return 1;
+            }
+            const auto [saving, file] = save(staging, media, target, target);
+            const Probe p = probe(file);
+            std::printf("%-10s | %4dx%-4d %6.1f %5lld/%-5lld %7.2fs\n",
+                        qPrintable(textForm(target).section(QLatin1Char('.'), 1)), p.width, p.height, live->cpuPercent,
+                        static_cast<long long>(live->stats.framesIn - live->stats.framesEncoded),
+                        static_cast<long long>(live->stats.framesIn), live->stopSeconds + saving);
+            QFile::remove(file);
+        }
+        QCoro::waitFor(camera->destroy());
+        return 0;
+    }
 
     // As before: one recording at the camera's size.
     const std::optional<Recorded> before = record(*camera, staging, seconds, std::nullopt);

@@ -4,7 +4,8 @@
 # the camera's size then post-processed: CPU share, dropped frames, the time from the stop
 # to the saved file, the same conversion by one ffmpeg command line, SSIM of one against
 # the other, size ratio.
-#   bench/run_recording_bench.sh [seconds of each recording, default 60]
+#   bench/run_recording_bench.sh [seconds of each recording, default 60] [--live-only]
+# (--live-only: only the recordings made at the record resolution, for long runs)
 # BUILD_DIR selects the build tree (default: build/ at the top of the source tree).
 # Other load on the machine shows in the figures: run it on an otherwise idle machine.
 set -euo pipefail
