@@ -142,16 +142,15 @@ PreferenceStore *CameraControlsService::store() const
     return store_ ? store_ : Preferences::current();
 }
 
-QHash<ControlId, int> CameraControlsService::remembered(const QString &cameraKey) const
+QHash<ControlId, int> CameraControlsService::remembered(const QString &cameraKey)
 {
     if (cameraKey.isEmpty())
         return {};
-    auto *self = const_cast<CameraControlsService *>(this);
-    auto it = self->values_.find(cameraKey);
-    if (it == self->values_.end()) {
+    auto it = values_.find(cameraKey);
+    if (it == values_.end()) {
         PreferenceStore *prefs = store();
         const QString text = prefs ? prefs->stringValue(cameraControlsPreferenceKey(cameraKey)) : QString();
-        it = self->values_.insert(cameraKey, controlValuesFromText(text));
+        it = values_.insert(cameraKey, controlValuesFromText(text));
     }
     return *it;
 }
@@ -174,12 +173,6 @@ void CameraControlsService::onStreaming(camera::CameraController *controller)
 {
     camera_ = controller;
     reported_.clear();
-    if (!controller) {
-        cameraKey_.clear();
-        controls_.clear();
-        Q_EMIT controlsChanged();
-        return;
-    }
     const std::optional<UsbDevice> device = usbDeviceOf(controller->deviceId());
     cameraKey_ = device ? cameraControlsKey(*device) : QStringLiteral("@") + keyPart(controller->deviceId());
     applyRemembered();
@@ -234,6 +227,9 @@ void CameraControlsService::applyRemembered()
             report(id, result.message);
             values.remove(id);
             forgotten = true;
+        } else {
+            appLog(QStringLiteral("[CameraControls] %1: %2 not applied: %3")
+                       .arg(cameraKey_, camera::controlName(id), result.message));
         }
     }
     appLog(QStringLiteral("[CameraControls] %1: %2 remembered value(s) applied").arg(cameraKey_).arg(applied));
@@ -266,6 +262,9 @@ ControlResult CameraControlsService::set(ControlId id, int value)
         saveTimer_.start();
     } else if (result.outcome == ControlOutcome::refused) {
         report(id, result.message);
+    } else {
+        appLog(QStringLiteral("[CameraControls] %1: %2 not applied: %3")
+                   .arg(cameraKey_, camera::controlName(id), result.message));
     }
     if (result.ok() && info->kind != ControlKind::toggle) {
         // Only this value changed: no need to ask the device for every control again.
@@ -303,11 +302,13 @@ void CameraControlsService::resetToDefaults()
             // A manual value is only taken while its automatic mode is off: put it back
             // first, then the mode.
             const ControlInfo *m = find(current, *manual);
-            if (m && c.value == 0 && m->value != m->defaultValue)
+            const bool manualValueBack = m && m->value != m->defaultValue;
+            const bool manualNow = c.value == 0;
+            if (manualValueBack && manualNow)
                 put(m->id, m->defaultValue);
             if (c.value != c.defaultValue)
                 put(c.id, c.defaultValue);
-            if (m && c.defaultValue == 0 && m->value != m->defaultValue)
+            if (manualValueBack && !manualNow && c.defaultValue == 0)
                 put(m->id, m->defaultValue);
             continue;
         }

@@ -62,8 +62,8 @@ public:
     const QList<camera::ControlInfo> &controls() const { return controls_; }
     // The key of the camera the controls are of; empty while none streams.
     QString cameraKey() const { return cameraKey_; }
-    // The remembered values of a camera.
-    QHash<camera::ControlId, int> remembered(const QString &cameraKey) const;
+    // The remembered values of a camera (read from the store on first use).
+    QHash<camera::ControlId, int> remembered(const QString &cameraKey);
 
     // Applies `value` to the open camera and remembers it. A refusal is reported once
     // for each control while the camera stays open; the controls are read back either way.

@@ -51,16 +51,12 @@ void CameraControlsPanelController::update()
                                                a.maximum == b.maximum && a.choices == b.choices;
                                     });
     if (sameSet) {
-        for (qsizetype i = 0; i < controls.size(); ++i) {
-            const bool wasActive = isActive(rows_[i]);
-            const bool changed = !(rows_[i] == controls[i]);
-            rows_[i] = controls[i];
-            if (changed || wasActive != isActive(rows_[i]))
-                Q_EMIT dataChanged(index(int(i)), index(int(i)), {ValueRole, DefaultValueRole, StepRole, ActiveRole});
+        // The same rows with new values: one change over all of them, as a toggle also
+        // changes whether the manual value beside it takes input.
+        if (!(rows_ == controls)) {
+            rows_ = controls;
+            Q_EMIT dataChanged(index(0), index(int(rows_.size()) - 1), {ValueRole, DefaultValueRole, StepRole, ActiveRole});
         }
-        // The activity of a manual value follows its toggle, which is another row.
-        if (!controls.isEmpty())
-            Q_EMIT dataChanged(index(0), index(int(rows_.size()) - 1), {ActiveRole});
         return;
     }
     const bool wasAvailable = available();
