@@ -49,7 +49,7 @@ QByteArray encodeFor(const QImage &image, const QString &path)
             throw failure(QStringLiteral("cannot encode JPEG"));
         return data;
     }
-    QByteArray data = encodePng(image, 6);
+    QByteArray data = encodePng(image, PhotoPngLevel);
     if (data.isEmpty())
         throw failure(QStringLiteral("cannot encode PNG"));
     return data;

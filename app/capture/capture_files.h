@@ -31,9 +31,12 @@ void openNewFileBeside(QFile &file, const QString &path);
 // capture's name. Answers the path written; throws std::runtime_error on failure.
 QString writeNewFile(const QString &path, const QByteArray &data);
 
+// The deflate level of a photo's PNG.
+inline constexpr int PhotoPngLevel = 6;
+
 // Fits `image` to width x height (fittedSize; nearest-neighbour sampling), encodes it
 // by the extension of `path` ("jpg"/"jpeg": JPEG at quality 100; anything else: PNG,
-// deflate level 6, Paeth) and writes it with writeNewFile. Answers the path written;
+// Paeth, deflate level 6) and writes it with writeNewFile. Answers the path written;
 // throws std::runtime_error when encoding or writing fails.
 QString fitImageToTarget(const QImage &image, const QString &path, int width, int height);
 

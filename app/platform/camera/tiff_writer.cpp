@@ -126,6 +126,9 @@ QByteArray encodeRgbTiff(const std::uint8_t *rgb, int width, int height, int str
     if (!rgb || width <= 0 || height <= 0 || stride < width * 3)
         return {};
     MemoryFile file;
+    // Room for the pixels and the directory at once: growing by libtiff's strips would copy
+    // the picture over and over.
+    file.data.reserve(qsizetype(width) * height * 3 + 64 * 1024);
     {
         std::unique_ptr<TIFF, TiffClose> tif(TIFFClientOpen("photo.tiff", "w", &file, memRead, memWrite, memSeek,
                                                             memClose, memSize, memMap, memUnmap));

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QPointer>
+#include <QThread>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <qcoro/qcorofuture.h>
@@ -171,43 +172,6 @@ RecordingResult recordingError(const QString &code, const QString &message)
     return result;
 }
 
-PictureResult encodeSampleAsTiff(GstSample *sample)
-{
-    PictureResult result;
-    GstVideoInfo in;
-    if (!gst_video_info_from_caps(&in, gst_sample_get_caps(sample))) {
-        result.error = QStringLiteral("frame without video format");
-        return result;
-    }
-    GstVideoInfo out;
-    gst_video_info_set_format(&out, GST_VIDEO_FORMAT_RGB, GST_VIDEO_INFO_WIDTH(&in), GST_VIDEO_INFO_HEIGHT(&in));
-    out.fps_n = in.fps_n; // the converter wants equal frame rates
-    out.fps_d = in.fps_d;
-    const BufferPtr rgb = adopt(gst_buffer_new_allocate(nullptr, GST_VIDEO_INFO_SIZE(&out), nullptr));
-    {
-        VideoFrameMap src(&in, gst_sample_get_buffer(sample), GST_MAP_READ);
-        VideoFrameMap dst(&out, rgb.get(), GST_MAP_WRITE);
-        ConverterPtr converter(gst_video_converter_new(&in, &out, nullptr));
-        if (!src.ok() || !dst.ok() || !converter) {
-            result.error = QStringLiteral("frame cannot be converted to RGB");
-            return result;
-        }
-        gst_video_converter_frame(converter.get(), src.get(), dst.get());
-    }
-    VideoFrameMap mapped(&out, rgb.get(), GST_MAP_READ);
-    if (!mapped.ok()) {
-        result.error = QStringLiteral("frame cannot be read");
-        return result;
-    }
-    result.size = QSize(GST_VIDEO_INFO_WIDTH(&out), GST_VIDEO_INFO_HEIGHT(&out));
-    result.tiff = encodeRgbTiff(static_cast<const std::uint8_t *>(GST_VIDEO_FRAME_PLANE_DATA(mapped.get(), 0)),
-                                result.size.width(), result.size.height(),
-                                GST_VIDEO_FRAME_PLANE_STRIDE(mapped.get(), 0));
-    if (result.tiff.isEmpty())
-        result.error = QStringLiteral("TIFF encoding failed");
-    return result;
-}
-
 // videobalance as a simulated camera's controls, in whole steps: brightness -100..100
 // (the element's -1..1), contrast and saturation 0..200 (0..2), 0, 100 and 100 leaving
 // the picture as it is (the element then passes frames through untouched).
@@ -263,6 +227,47 @@ private:
 };
 
 } // namespace
+
+PictureResult encodeSampleAsTiff(GstSample *sample)
+{
+    PictureResult result;
+    GstVideoInfo in;
+    if (!gst_video_info_from_caps(&in, gst_sample_get_caps(sample))) {
+        result.error = QStringLiteral("frame without video format");
+        return result;
+    }
+    GstVideoInfo out;
+    gst_video_info_set_format(&out, GST_VIDEO_FORMAT_RGB, GST_VIDEO_INFO_WIDTH(&in), GST_VIDEO_INFO_HEIGHT(&in));
+    out.fps_n = in.fps_n; // the converter wants equal frame rates
+    out.fps_d = in.fps_d;
+    const BufferPtr rgb = adopt(gst_buffer_new_allocate(nullptr, GST_VIDEO_INFO_SIZE(&out), nullptr));
+    {
+        VideoFrameMap src(&in, gst_sample_get_buffer(sample), GST_MAP_READ);
+        VideoFrameMap dst(&out, rgb.get(), GST_MAP_WRITE);
+        // The conversion is the still's largest step (about 40 ms for a 1080p frame on one
+        // core): it runs in bands, one per core.
+        GstStructure *options = gst_structure_new("options", GST_VIDEO_CONVERTER_OPT_THREADS, G_TYPE_UINT,
+                                                  guint(std::max(1, QThread::idealThreadCount())), nullptr);
+        ConverterPtr converter(gst_video_converter_new(&in, &out, options));
+        if (!src.ok() || !dst.ok() || !converter) {
+            result.error = QStringLiteral("frame cannot be converted to RGB");
+            return result;
+        }
+        gst_video_converter_frame(converter.get(), src.get(), dst.get());
+    }
+    VideoFrameMap mapped(&out, rgb.get(), GST_MAP_READ);
+    if (!mapped.ok()) {
+        result.error = QStringLiteral("frame cannot be read");
+        return result;
+    }
+    result.size = QSize(GST_VIDEO_INFO_WIDTH(&out), GST_VIDEO_INFO_HEIGHT(&out));
+    result.tiff = encodeRgbTiff(static_cast<const std::uint8_t *>(GST_VIDEO_FRAME_PLANE_DATA(mapped.get(), 0)),
+                                result.size.width(), result.size.height(),
+                                GST_VIDEO_FRAME_PLANE_STRIDE(mapped.get(), 0));
+    if (result.tiff.isEmpty())
+        result.error = QStringLiteral("TIFF encoding failed");
+    return result;
+}
 
 QByteArray mjpegDecoder()
 {

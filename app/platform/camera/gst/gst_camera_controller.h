@@ -23,6 +23,10 @@ namespace vidora::camera::gst {
 inline constexpr const char *kDefaultMjpegDecoder = "jpegdec";
 QByteArray mjpegDecoder();
 
+// A still: the frame of `sample` converted to RGB and written as an uncompressed TIFF.
+// Runs off the streaming thread; the sample is only read.
+PictureResult encodeSampleAsTiff(GstSample *sample);
+
 // One open camera: one pipeline.
 //
 //   source ! caps [! MJPEG decoder] ! videoconvert [! videobalance] ! videocrop ! videoscale ! I420 WxH ! tee
