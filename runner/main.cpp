@@ -21,11 +21,13 @@
 #include "media/folder_picker.h"
 #include "media/thumbnail_provider.h"
 #include "platform/camera/camera_backend.h"
+#include "platform/camera/media_framework.h"
 #include "platform/video_compressor.h"
 #include "platform/camera/virtual_cameras.h"
 #include "portwatch_plugin.h"
 #include "logging/app_log.h"
 #include "logging/app_logger.h"
+#include "logging/startup_marks.h"
 #include "platform/display_sleep_lock.h"
 
 #include "channel/plugin_registry.h"
@@ -78,6 +80,9 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "%s\n", qPrintable(*noDisplay));
         return 1;
     }
+    vidora::startStartupClock();
+    // GStreamer's start (a scan of every plug-in on a first start) runs beside the window's.
+    vidora::camera::startMediaFramework();
     QGuiApplication::setApplicationName(QStringLiteral("Vidora"));
     QGuiApplication::setOrganizationName(QStringLiteral("Vidora"));
     QGuiApplication::setOrganizationDomain(QStringLiteral("app.vidora"));
@@ -85,6 +90,7 @@ int main(int argc, char *argv[])
     std::optional<vidora::DisplayFailureGuard> displayGuard(std::in_place);
     QGuiApplication app(argc, argv);
     displayGuard.reset();
+    vidora::markStartup(QStringLiteral("application object"));
     app.setProperty("buildNumber", QStringLiteral(VIDORA_BUILD_NUMBER));
     // The process ends when its last window has closed (the device manager closes the
     // main window once the devices are released).
@@ -178,6 +184,10 @@ int main(int argc, char *argv[])
             std::fprintf(stderr, "vidora: the main window could not be loaded\n");
             return 1;
         }
+        vidora::markStartup(QStringLiteral("main window loaded"));
+        QObject::connect(
+            window, &QQuickWindow::frameSwapped, window, [] { vidora::markStartup(QStringLiteral("first window frame")); },
+            static_cast<Qt::ConnectionType>(Qt::DirectConnection | Qt::SingleShotConnection));
         mediaStore.setFolderPicker(std::make_unique<vidora::QuickFolderPicker>(&engine, window));
         vidora::appMain(engine, *window, services);
         exitCode = QGuiApplication::exec();

@@ -2,6 +2,8 @@
 
 #include "navigator.h"
 
+#include "logging/startup_marks.h"
+
 namespace vidora {
 
 LandingController::LandingController(QObject *parent)
@@ -11,6 +13,7 @@ LandingController::LandingController(QObject *parent)
     timer_.setInterval(kDelayMs);
     connect(&timer_, &QTimer::timeout, this, [this] {
         Navigator *nav = navigator_ ? navigator_.data() : Navigator::instance();
+        markStartup(QStringLiteral("home route"));
         if (nav)
             nav->replaceAll(routeName(AppRouters::home));
     });

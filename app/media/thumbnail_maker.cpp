@@ -12,6 +12,7 @@
 #include "capture/image_decoder.h"
 #include "media_store.h"
 #include "platform/camera/gst/gst_handles.h"
+#include "platform/camera/media_framework.h"
 
 #include <QDeadlineTimer>
 #include <QFile>
@@ -46,8 +47,7 @@ bool isCancelled(const ThumbnailCancelled &cancelled)
 
 void ensureGStreamer()
 {
-    static std::once_flag once;
-    std::call_once(once, [] { gst_init(nullptr, nullptr); });
+    camera::ensureMediaFramework();
 }
 
 enum class Preroll { Done, Failed, TimedOut, Cancelled };

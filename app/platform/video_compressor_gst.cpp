@@ -13,6 +13,7 @@
 #include "video_compressor.h"
 
 #include "camera/gst/gst_handles.h"
+#include "camera/media_framework.h"
 #include "logging/app_log.h"
 
 #include <QCoreApplication>
@@ -637,6 +638,7 @@ public:
     {
         if (isCompressing())
             throw CompressionBusy();
+        camera::ensureMediaFramework();
         job_ = std::make_shared<Job>();
         Request request{std::move(path), videoQualitySize(quality), deleteOrigin, frameRate, std::move(onProgress),
                         outputFolder_};
@@ -645,7 +647,11 @@ public:
 
     bool isCompressing() const override { return job_ && job_->running; }
 
-    QCoro::Task<std::optional<VideoFileFacts>> readVideoFacts(QString path) override { return measure(std::move(path)); }
+    QCoro::Task<std::optional<VideoFileFacts>> readVideoFacts(QString path) override
+    {
+        camera::ensureMediaFramework();
+        return measure(std::move(path));
+    }
 
 private:
     const QString outputFolder_;
@@ -656,8 +662,6 @@ private:
 
 std::unique_ptr<VideoCompressor> createGStreamerVideoCompressor(QString outputFolder)
 {
-    static std::once_flag once;
-    std::call_once(once, [] { gst_init(nullptr, nullptr); });
     if (outputFolder.isEmpty()) {
         outputFolder = QDir(QStandardPaths::writableLocation(QStandardPaths::CacheLocation))
                            .filePath(QStringLiteral("video_compress"));

@@ -15,10 +15,12 @@ using vidora::capture::encodePng;
 
 namespace {
 
-enum class Content { Noise, CameraLike, Gradient };
+enum class Content { Noise, CameraLike, Gradient, Sparse };
 
 // Pixels of each kind the encoder meets: full-range noise (incompressible, so stored
-// blocks), a gradient with a few levels of noise (a camera frame), and a smooth gradient.
+// blocks), a gradient with a few levels of noise (a camera frame), a smooth gradient, and
+// a flat picture with a few random pixels, whose rare differences get the longest codes
+// deflate has (up to 15 bits), which the joining of strips must read.
 QImage makeImage(int width, int height, QImage::Format format, Content content)
 {
     QImage image(width, height, format);
@@ -36,6 +38,8 @@ QImage makeImage(int width, int height, QImage::Format format, Content content)
                     value = full(rng);
                 else if (content == Content::CameraLike)
                     value = std::clamp(base + small(rng), 0, 255);
+                else if (content == Content::Sparse)
+                    value = full(rng) < 2 ? full(rng) : 128;
                 row[x * bytesPerPixel + c] = uchar(value);
             }
         }
@@ -133,6 +137,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{"NoiseStrips", 1024, 512, QImage::Format_RGB888, Content::Noise, 6},
                       Case{"GradientStrips", 2001, 301, QImage::Format_RGB888, Content::Gradient, 6},
                       Case{"RgbaStrips", 801, 401, QImage::Format_RGBA8888, Content::CameraLike, 6},
+                      Case{"SparseStrips", 1500, 600, QImage::Format_RGB888, Content::Sparse, 6},
                       Case{"FastestLevel", 1280, 720, QImage::Format_RGB888, Content::CameraLike, 1},
                       Case{"SmallestLevel", 640, 480, QImage::Format_RGB888, Content::CameraLike, 12}),
     [](const ::testing::TestParamInfo<Case> &param) { return std::string(param.param.name); });

@@ -1,8 +1,52 @@
 #include "media_framework.h"
 
+#include "logging/startup_marks.h"
+
 #include <gst/gst.h>
 
+#include <mutex>
+#include <thread>
+
 namespace vidora::camera {
+
+namespace {
+
+std::once_flag g_initialised;
+
+void initialise()
+{
+    // Concurrent callers wait here until the first one is done.
+    std::call_once(g_initialised, [] {
+        gst_init(nullptr, nullptr);
+        markStartup(QStringLiteral("media framework ready"));
+    });
+}
+
+// The thread that initialises at start; joined when the process ends, so that nothing of
+// GStreamer is torn down under it.
+struct Starter
+{
+    std::thread thread;
+    ~Starter()
+    {
+        if (thread.joinable())
+            thread.join();
+    }
+};
+
+} // namespace
+
+void startMediaFramework()
+{
+    static Starter starter;
+    static std::once_flag started;
+    std::call_once(started, [] { starter.thread = std::thread(&initialise); });
+}
+
+void ensureMediaFramework()
+{
+    initialise();
+}
 
 QString mediaFrameworkVersion()
 {

@@ -4,6 +4,7 @@
 #include "gst_handles.h"
 #include "gst_platform.h"
 #include "logging/app_log.h"
+#include "../media_framework.h"
 
 #include <mutex>
 
@@ -104,6 +105,7 @@ class GstCameraBackend final : public CameraBackend
 public:
     QList<CaptureDeviceInfo> listVideoDevices() override
     {
+        ensureMediaFramework();
         QList<CaptureDeviceInfo> list;
         for (const ListedDevice &d : listHardware())
             list.append(d.info);
@@ -118,6 +120,7 @@ public:
 
     OpenResult openCamera(const QString &identifier, PictureResolution preset) override
     {
+        ensureMediaFramework();
         OpenResult result;
         const auto refuse = [&result, &identifier](CameraErrorCode code, const QString &message) {
             // A busy device is the caller's to report: it tries again while it waits, and
@@ -181,8 +184,8 @@ public:
 
 std::unique_ptr<CameraBackend> createGStreamerCameraBackend()
 {
-    static std::once_flag once;
-    std::call_once(once, [] { gst_init(nullptr, nullptr); });
+    // GStreamer is initialised on first use (listing or opening), or by the start-up's
+    // own thread before that.
     return std::make_unique<gst::GstCameraBackend>();
 }
 

@@ -2,6 +2,7 @@
 
 #include "../tiff_writer.h"
 #include "logging/app_log.h"
+#include "logging/startup_marks.h"
 
 #include <gst/app/gstappsink.h>
 
@@ -292,6 +293,7 @@ GstCameraController::~GstCameraController()
 
 bool GstCameraController::start()
 {
+    markStartup(QStringLiteral("camera pipeline starting"));
     try {
         pipeline_ = newPipeline();
         ElementPtr srcCaps = makeElement("capsfilter");
@@ -442,6 +444,7 @@ void GstCameraController::deliverFrame()
     }
     if (!initialised_) {
         initialised_ = true;
+        markFirstCameraPicture();
         Q_EMIT initialised(frame->size());
     }
 }
