@@ -370,6 +370,9 @@ QCoro::Task<void> runStep(QString ffmpeg, QString file, FfmpegStep step, PostPro
         const FfmpegRun run = co_await std::move(running);
         if (QFileInfo(step.output).size() <= 0) {
             appLog(step.emptyLine);
+            // Why, when ffmpeg said: its status and the last line it wrote.
+            if (run.exitCode != 0 || !run.lastLine.isEmpty())
+                appLog(QStringLiteral("  (ffmpeg exited with status %1: %2)").arg(run.exitCode).arg(run.lastLine));
             QFile::remove(step.output);
         } else if (run.exitCode != 0) {
             throw failure(QStringLiteral("ffmpeg exited with status %1 (%2); the recording is kept as it was")

@@ -617,7 +617,8 @@ INSTANTIATE_TEST_SUITE_P(
     PostProcessing, FailedCrop,
     ::testing::Values(
         FailureCase{"errorWithEmptyOutput", "/bin/sh", ": > \"$out\"\necho 'Conversion failed!' >&2\nexit 1\n",
-                    "macOS video square crop: output file is empty or missing, skipped\n"},
+                    "macOS video square crop: output file is empty or missing, skipped\n"
+                    "  (ffmpeg exited with status 1: Conversion failed!)\n"},
         FailureCase{"noOutput", "/bin/sh", "exit 0\n",
                     "macOS video square crop: output file is empty or missing, skipped\n"},
         FailureCase{"killedAfterPartialOutput", "/bin/sh", "printf 'half a video' > \"$out\"\nkill -9 $$\n",
