@@ -5,7 +5,6 @@
 
 #include <sstream>
 #include <cmath>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -34,14 +33,17 @@ TEST(StartupMarks, EachStepOnceInOrderUpToTheFirstPicture)
             lines.push_back(line);
     }
 
-    const std::regex shape(R"(.*\[Startup\] (.+): (\d+) ms.*)");
+    // "... [Startup] <step>: <ms> ms"
     std::vector<std::string> steps;
     std::vector<long> times;
     for (const std::string &line : lines) {
-        std::smatch match;
-        ASSERT_TRUE(std::regex_match(line, match, shape)) << line;
-        steps.push_back(match[1]);
-        times.push_back(std::stol(match[2]));
+        const std::string tag = "[Startup] ";
+        const size_t start = line.find(tag);
+        const size_t colon = line.rfind(": ");
+        ASSERT_TRUE(start != std::string::npos && colon != std::string::npos && colon > start) << line;
+        ASSERT_EQ(line.substr(line.size() - 3), " ms") << line;
+        steps.push_back(line.substr(start + tag.size(), colon - start - tag.size()));
+        times.push_back(std::stol(line.substr(colon + 2)));
     }
     EXPECT_EQ(steps, (std::vector<std::string>{"main", "window", "camera", "first camera picture"}));
     // The steps after main count from the process's start, which main's figure is.
