@@ -197,6 +197,9 @@ int main(int argc, char *argv[])
         vidora::VideoCompressor::install(nullptr);
         vidora::stopThumbnailWork(engine);
     }
+    // GStreamer's start may still be scanning (a first start closed at once); it logs
+    // when done, so it ends before the log does.
+    vidora::camera::waitForMediaFrameworkStart();
     vidora::AppLogger::shutdown();
     return exitCode;
 }

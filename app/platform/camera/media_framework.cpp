@@ -22,8 +22,9 @@ void initialise()
     });
 }
 
-// The thread that initialises at start; joined when the process ends, so that nothing of
-// GStreamer is torn down under it.
+// The thread that initialises at start. The runner waits for it before the log closes
+// (waitForMediaFrameworkStart); should it not, it is joined when the process ends, so
+// that nothing of GStreamer is torn down under it.
 struct Starter
 {
     std::thread thread;
@@ -34,13 +35,24 @@ struct Starter
     }
 };
 
+Starter &starter()
+{
+    static Starter instance;
+    return instance;
+}
+
 } // namespace
 
 void startMediaFramework()
 {
-    static Starter starter;
     static std::once_flag started;
-    std::call_once(started, [] { starter.thread = std::thread(&initialise); });
+    std::call_once(started, [] { starter().thread = std::thread(&initialise); });
+}
+
+void waitForMediaFrameworkStart()
+{
+    if (starter().thread.joinable())
+        starter().thread.join();
 }
 
 void ensureMediaFramework()

@@ -13,6 +13,11 @@ QString mediaFrameworkVersion();
 // then runs while the window is built instead of before it.
 void startMediaFramework();
 
+// Waits for the thread startMediaFramework() started, if any (at exit: a first start
+// closed within its first second ends after the scan, not during it). From the thread
+// that started it.
+void waitForMediaFrameworkStart();
+
 // Returns once the media framework is initialised, initialising it here when nobody has
 // started it. Every use of GStreamer goes through this first.
 void ensureMediaFramework();
