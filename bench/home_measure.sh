@@ -51,26 +51,7 @@ start_ns=$(date +%s%N)
 "${app}" --virtual-cameras 1 >"${work}/app.log" 2>&1 &
 pid=$!
 
-# Poll the status line every 20 ms in one Python process (cheaper than a client per poll).
-first_ms=$(python3 - "$socket" "$start_ns" <<'PY'
-import socket, sys, time
-path, start = sys.argv[1], int(sys.argv[2])
-deadline = time.time() + 60
-while time.time() < deadline:
-    try:
-        s = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
-        s.settimeout(0.5)
-        s.connect(path); s.sendall(b"status\n")
-        line = s.recv(4096).decode()
-        s.close()
-        if "streaming=1" in line:
-            print((time.time_ns() - start) // 1_000_000); sys.exit(0)
-    except OSError:
-        pass
-    time.sleep(0.02)
-print("timeout"); sys.exit(1)
-PY
-)
+first_ms=$(python3 "${source_dir}/bench/wait_for_streaming.py" "$socket" "$start_ns")
 echo "launch to first camera picture: ${first_ms} ms"
 
 win=$(xdotool search --pid "${pid}" --onlyvisible | head -1)

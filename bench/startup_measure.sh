@@ -38,24 +38,7 @@ launch() {
   HOME="${home}" XDG_DATA_HOME="${home}/data" XDG_CONFIG_HOME="${home}/config" XDG_CACHE_HOME="${home}/cache" \
     TMPDIR="${home}/tmp" "${app}" --virtual-cameras 1 >"${home}/app.log" 2>&1 &
   pid=$!
-  python3 - "$socket" "$start_ns" <<'PY'
-import socket, sys, time
-path, start = sys.argv[1], int(sys.argv[2])
-deadline = time.time() + 60
-while time.time() < deadline:
-    try:
-        s = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
-        s.settimeout(0.5)
-        s.connect(path); s.sendall(b"status\n")
-        line = s.recv(4096).decode()
-        s.close()
-        if "streaming=1" in line:
-            print((time.time_ns() - start) // 1_000_000); sys.exit(0)
-    except OSError:
-        pass
-    time.sleep(0.005)
-print("timeout"); sys.exit(1)
-PY
+  python3 "${source_dir}/bench/wait_for_streaming.py" "$socket" "$start_ns"
   kill "${pid}" 2>/dev/null || true
   wait "${pid}" 2>/dev/null || true
   pid=
