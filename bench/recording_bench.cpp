@@ -248,18 +248,36 @@ int main(int argc, char **argv)
     std::printf("camera: virtual %dx%d @ %g fps with the preview, %ld cores, %d s each recording\n", mode.width,
                 mode.height, mode.frameRate, cores, seconds);
 
+    // A recording made at the record resolution, saved as the application saves it: the
+    // recording, the seconds the save took and the file saved.
+    struct Live
+    {
+        Recorded recorded;
+        double saving = 0;
+        QString file;
+    };
+    const auto recordLive = [&](RecordResolution target) -> std::optional<Live> {
+        const capture::FinishedPicture picture = capture::finishedPicture(cameraSize, target);
+        const std::optional<Recorded> live =
+            record(*camera, staging, seconds, camera::RecordingFrame{picture.crop, picture.size});
+        if (!live) {
+            std::fprintf(stderr, "the recording at %s failed\n", qPrintable(textForm(target)));
+            return std::nullopt;
+        }
+        const auto [saving, file] = save(staging, media, target, target);
+        return Live{*live, saving, file};
+    };
+
     if (liveOnly) {
         std::printf("%-10s | %9s %6s %11s %8s\n", "record", "size", "CPU %", "dropped", "saved in");
         for (const RecordResolution target :
              {RecordResolution::p720, RecordResolution::square1080, RecordResolution::p1024x768}) {
-            const capture::FinishedPicture picture = capture::finishedPicture(cameraSize, target);
-            const std::optional<Recorded> live =
-                record(*camera, staging, seconds, camera::RecordingFrame{picture.crop, picture.size});
-            if (!live) {
-                std::fprintf(stderr, "the recording at %s failed\n", qPrintable(textForm(target)));
+            const std::optional<Live> run = recordLive(target);
+            if (!run)
                 return 1;
-            }
-            const auto [saving, file] = save(staging, media, target, target);
+            const Recorded *live = &run->recorded;
+            const double saving = run->saving;
+            const QString &file = run->file;
             const Probe p = probe(file);
             std::printf("%-10s | %4dx%-4d %6.1f %5lld/%-5lld %7.2fs\n",
                         qPrintable(textForm(target).section(QLatin1Char('.'), 1)), p.width, p.height, live->cpuPercent,
@@ -289,13 +307,12 @@ int main(int argc, char **argv)
     for (const RecordResolution target :
          {RecordResolution::p720, RecordResolution::square1080, RecordResolution::p1024x768}) {
         const capture::FinishedPicture picture = capture::finishedPicture(cameraSize, target);
-        const std::optional<Recorded> live =
-            record(*camera, staging, seconds, camera::RecordingFrame{picture.crop, picture.size});
-        if (!live) {
-            std::fprintf(stderr, "the recording at %s failed\n", qPrintable(textForm(target)));
+        const std::optional<Live> run = recordLive(target);
+        if (!run)
             return 1;
-        }
-        const auto [liveSaving, liveFile] = save(staging, media, target, target);
+        const Recorded *live = &run->recorded;
+        const double liveSaving = run->saving;
+        const QString &liveFile = run->file;
         const QString liveKept = work.filePath(QStringLiteral("live.mp4"));
         QFile::rename(liveFile, liveKept);
         const Probe liveProbe = probe(liveKept);
